@@ -1,0 +1,117 @@
+#pragma once
+// A small DOM-style JSON reader, the one the layout and skeleton code use.
+//
+// A JsonDocument owns a parsed tree; JsonValue is a cheap view into it, valid
+// while the document lives. Look-ups never fail loudly: a missing member, an
+// index past the end or a value of another type answers a "missing" value and
+// the typed getters answer their fallback. Members iterate in file order.
+// Documents are independent, so worker threads may each parse their own.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace eng {
+
+class JsonDocument;
+class JsonIterator;
+
+class JsonValue {
+public:
+    enum class Type { Missing, Null, Object, Array, String, Number, Bool };
+
+    JsonValue() = default;
+
+    Type type() const;
+    bool exists() const { return type() != Type::Missing; }
+    bool isNull() const { return type() == Type::Null; }
+    bool isObject() const { return type() == Type::Object; }
+    bool isArray() const { return type() == Type::Array; }
+    bool isString() const { return type() == Type::String; }
+    bool isNumber() const { return type() == Type::Number; }
+    bool isBool() const { return type() == Type::Bool; }
+
+    // Member by exact name (the first one when a name repeats).
+    JsonValue operator[](std::string_view key) const;
+    JsonValue get(std::string_view key) const { return (*this)[key]; }
+    bool has(std::string_view key) const { return (*this)[key].exists(); }
+    // Array item, or object member, by position.
+    JsonValue at(size_t index) const;
+    // Items of an array or members of an object; 0 for anything else.
+    size_t size() const;
+
+    // Numbers read either way: an int member read as float, a float read as int (truncated).
+    int asInt(int fallback = 0) const;
+    int64_t asInt64(int64_t fallback = 0) const;
+    float asFloat(float fallback = 0) const;
+    double asDouble(double fallback = 0) const;
+    // The fallback when missing or null; true only for JSON true otherwise.
+    bool asBool(bool fallback = false) const;
+    // The text of a string, or the fallback. The view lives as long as the document.
+    std::string_view asString(std::string_view fallback = {}) const;
+    std::string asStdString(std::string_view fallback = {}) const {
+        return std::string(asString(fallback));
+    }
+
+    // Convenience: member look-up with a typed fallback.
+    int getInt(std::string_view key, int fallback = 0) const { return (*this)[key].asInt(fallback); }
+    float getFloat(std::string_view key, float fallback = 0) const {
+        return (*this)[key].asFloat(fallback);
+    }
+    bool getBool(std::string_view key, bool fallback = false) const {
+        return (*this)[key].asBool(fallback);
+    }
+    std::string_view getString(std::string_view key, std::string_view fallback = {}) const {
+        return (*this)[key].asString(fallback);
+    }
+
+    // Iteration over members (objects) or items (arrays), in file order.
+    JsonIterator begin() const;
+    JsonIterator end() const;
+
+private:
+    friend class JsonDocument;
+    friend class JsonIterator;
+    // An opaque copy of the parser's element handle.
+    alignas(8) unsigned char element_[16] = {};
+    bool present_ = false;
+};
+
+struct JsonEntry {
+    std::string_view key; // empty for array items
+    JsonValue value;
+};
+
+class JsonIterator {
+public:
+    JsonEntry operator*() const;
+    JsonIterator& operator++();
+    bool operator==(const JsonIterator& o) const;
+    bool operator!=(const JsonIterator& o) const { return !(*this == o); }
+
+private:
+    friend class JsonValue;
+    alignas(8) unsigned char state_[32] = {};
+    bool object_ = false;
+    bool end_ = true;
+};
+
+class JsonDocument {
+public:
+    ~JsonDocument();
+    JsonDocument(const JsonDocument&) = delete;
+    JsonDocument& operator=(const JsonDocument&) = delete;
+
+    // Null on malformed input; the reason goes to `error` when given.
+    static std::unique_ptr<JsonDocument> parse(std::string_view text, std::string* error = nullptr);
+    JsonValue root() const { return root_; }
+
+private:
+    JsonDocument();
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    JsonValue root_;
+};
+
+} // namespace eng

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/json.h"
+
+namespace {
+using eng::JsonDocument;
+using eng::JsonValue;
+
+TEST(Json, ReadsMembersAndItemsWithFallbacks) {
+    auto doc = JsonDocument::parse(R"({"name":"ui","x":12,"y":3.75,"visible":true,
+        "children":[{"name":"a"},{"name":"b"}],"none":null,"text":"\u00e9t\u00e9"})");
+    ASSERT_TRUE(doc);
+    JsonValue root = doc->root();
+    EXPECT_TRUE(root.isObject());
+    EXPECT_EQ(root.getString("name"), "ui");
+    EXPECT_EQ(root["x"].asInt(), 12);
+    EXPECT_FLOAT_EQ(root["x"].asFloat(), 12.0f);
+    EXPECT_EQ(root["y"].asInt(), 3);
+    EXPECT_FLOAT_EQ(root["y"].asFloat(), 3.75f);
+    EXPECT_TRUE(root["visible"].asBool());
+    EXPECT_EQ(root["text"].asString(), "\xc3\xa9t\xc3\xa9");
+    EXPECT_EQ(root["children"].size(), 2u);
+    EXPECT_EQ(root["children"].at(1).getString("name"), "b");
+    EXPECT_FALSE(root["children"].at(2).exists());
+    EXPECT_FALSE(root["missing"]["deeper"].exists());
+    EXPECT_EQ(root["missing"].asInt(-1), -1);
+    EXPECT_TRUE(root["none"].isNull());
+    EXPECT_TRUE(root["none"].asBool(true));
+}
+
+TEST(Json, BoolIsTrueOnlyForJsonTrue) {
+    auto doc = JsonDocument::parse(R"({"a":1,"b":"true","c":false,"d":true})");
+    ASSERT_TRUE(doc);
+    JsonValue r = doc->root();
+    EXPECT_FALSE(r.getBool("a", true));
+    EXPECT_FALSE(r.getBool("b", true));
+    EXPECT_FALSE(r.getBool("c", true));
+    EXPECT_TRUE(r.getBool("d"));
+    EXPECT_TRUE(r.getBool("absent", true));
+}
+
+TEST(Json, IteratesInFileOrder) {
+    auto doc = JsonDocument::parse(R"({"z":1,"a":2,"m":3,"list":[5,6,7],"empty":{}})");
+    ASSERT_TRUE(doc);
+    std::vector<std::string> keys;
+    for (auto entry : doc->root())
+        keys.emplace_back(entry.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"z", "a", "m", "list", "empty"}));
+    std::vector<int> items;
+    for (auto entry : doc->root()["list"])
+        items.push_back(entry.value.asInt());
+    EXPECT_EQ(items, (std::vector<int>{5, 6, 7}));
+    int n = 0;
+    for (auto entry : doc->root()["empty"])
+        n += entry.value.exists();
+    for (auto entry : doc->root()["z"]) // not a container
+        n += entry.value.exists();
+    EXPECT_EQ(n, 0);
+}
+
+TEST(Json, HugeNumbersSaturateInsteadOfOverflowing) {
+    auto doc = JsonDocument::parse(R"([1e300, -1e300, 18446744073709551615])");
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->root().at(0).asInt(), INT32_MAX);
+    EXPECT_EQ(doc->root().at(1).asInt(), INT32_MIN);
+    EXPECT_EQ(doc->root().at(2).asInt64(), INT64_MAX);
+}
+
+TEST(Json, BrokenInputGivesNullAndAReason) {
+    for (const char* text : {"", "{", "{\"a\":}", "[1,2", "{\"a\":1}}", "nul"}) {
+        std::string error;
+        EXPECT_EQ(JsonDocument::parse(text, &error), nullptr) << text;
+        EXPECT_FALSE(error.empty()) << text;
+    }
+}
+
+TEST(Json, StringsInsideStringsParseAsTheirOwnDocument) {
+    auto outer = JsonDocument::parse(R"({"customProperty":"{\"JsonFile\":\"a.json\"}"})");
+    ASSERT_TRUE(outer);
+    auto inner = JsonDocument::parse(outer->root().getString("customProperty"));
+    ASSERT_TRUE(inner);
+    EXPECT_EQ(inner->root().getString("JsonFile"), "a.json");
+}
+
+} // namespace
