@@ -1,10 +1,12 @@
 #include "engine/json.h"
 
+#include "engine/file_utils.h"
+
+#include <simdjson.h>
+
 #include <cstring>
 #include <new>
 #include <type_traits>
-
-#include <simdjson.h>
 
 namespace eng {
 namespace dom = simdjson::dom;
@@ -42,13 +44,11 @@ JsonDocument::~JsonDocument() = default;
 
 std::unique_ptr<JsonDocument> JsonDocument::parse(std::string_view text, std::string* error) {
     std::unique_ptr<JsonDocument> doc(new (std::nothrow) JsonDocument);
-    if (!doc)
-        return nullptr;
+    if (!doc) return nullptr;
     dom::element root;
     auto err = doc->impl_->parser.parse(text.data(), text.size(), true).get(root);
     if (err) {
-        if (error)
-            *error = simdjson::error_message(err);
+        if (error) *error = simdjson::error_message(err);
         return nullptr;
     }
     store(doc->root_.element_, root);
@@ -56,44 +56,60 @@ std::unique_ptr<JsonDocument> JsonDocument::parse(std::string_view text, std::st
     return doc;
 }
 
+std::unique_ptr<JsonDocument> JsonDocument::parseFile(std::string_view name, std::string* error) {
+    std::string text;
+    if (!FileUtils::instance().readFile(name, text)) {
+        if (error) *error = "cannot read " + std::string(name);
+        return nullptr;
+    }
+    return parse(text, error);
+}
+
 namespace {
 
 JsonValue::Type typeOf(const dom::element& e) {
     switch (e.type()) {
-    case dom::element_type::ARRAY: return JsonValue::Type::Array;
-    case dom::element_type::OBJECT: return JsonValue::Type::Object;
+    case dom::element_type::ARRAY:
+        return JsonValue::Type::Array;
+    case dom::element_type::OBJECT:
+        return JsonValue::Type::Object;
     case dom::element_type::INT64:
     case dom::element_type::UINT64:
-    case dom::element_type::DOUBLE: return JsonValue::Type::Number;
-    case dom::element_type::STRING: return JsonValue::Type::String;
-    case dom::element_type::BOOL: return JsonValue::Type::Bool;
-    case dom::element_type::NULL_VALUE: return JsonValue::Type::Null;
+    case dom::element_type::DOUBLE:
+        return JsonValue::Type::Number;
+    case dom::element_type::STRING:
+        return JsonValue::Type::String;
+    case dom::element_type::BOOL:
+        return JsonValue::Type::Bool;
+    case dom::element_type::NULL_VALUE:
+        return JsonValue::Type::Null;
     }
     return JsonValue::Type::Missing;
 }
 
 double numberOf(const dom::element& e, double fallback) {
     switch (e.type()) {
-    case dom::element_type::INT64: return static_cast<double>(int64_t(e.get_int64().value_unsafe()));
+    case dom::element_type::INT64:
+        return static_cast<double>(int64_t(e.get_int64().value_unsafe()));
     case dom::element_type::UINT64:
         return static_cast<double>(uint64_t(e.get_uint64().value_unsafe()));
-    case dom::element_type::DOUBLE: return e.get_double().value_unsafe();
-    default: return fallback;
+    case dom::element_type::DOUBLE:
+        return e.get_double().value_unsafe();
+    default:
+        return fallback;
     }
 }
 
 } // namespace
 
 JsonValue::Type JsonValue::type() const {
-    if (!present_)
-        return Type::Missing;
+    if (!present_) return Type::Missing;
     return typeOf(load<dom::element>(element_));
 }
 
 JsonValue JsonValue::operator[](std::string_view key) const {
     JsonValue result;
-    if (type() != Type::Object)
-        return result;
+    if (type() != Type::Object) return result;
     dom::object object = load<dom::element>(element_).get_object().value_unsafe();
     for (auto field : object) {
         if (field.key == key) {
@@ -134,16 +150,13 @@ JsonValue JsonValue::at(size_t index) const {
 
 size_t JsonValue::size() const {
     Type t = type();
-    if (t == Type::Array)
-        return load<dom::element>(element_).get_array().value_unsafe().size();
-    if (t == Type::Object)
-        return load<dom::element>(element_).get_object().value_unsafe().size();
+    if (t == Type::Array) return load<dom::element>(element_).get_array().value_unsafe().size();
+    if (t == Type::Object) return load<dom::element>(element_).get_object().value_unsafe().size();
     return 0;
 }
 
 int JsonValue::asInt(int fallback) const {
-    if (type() != Type::Number)
-        return fallback;
+    if (type() != Type::Number) return fallback;
     double v = numberOf(load<dom::element>(element_), fallback);
     if (!(v > -2147483648.0 && v < 2147483648.0)) // also catches NaN
         return v > 0 ? INT32_MAX : (v < 0 ? INT32_MIN : fallback);
@@ -151,14 +164,11 @@ int JsonValue::asInt(int fallback) const {
 }
 
 int64_t JsonValue::asInt64(int64_t fallback) const {
-    if (type() != Type::Number)
-        return fallback;
+    if (type() != Type::Number) return fallback;
     dom::element e = load<dom::element>(element_);
-    if (e.type() == dom::element_type::INT64)
-        return e.get_int64().value_unsafe();
+    if (e.type() == dom::element_type::INT64) return e.get_int64().value_unsafe();
     double v = numberOf(e, static_cast<double>(fallback));
-    if (!(v > -9.2e18 && v < 9.2e18))
-        return v > 0 ? INT64_MAX : (v < 0 ? INT64_MIN : fallback);
+    if (!(v > -9.2e18 && v < 9.2e18)) return v > 0 ? INT64_MAX : (v < 0 ? INT64_MIN : fallback);
     return static_cast<int64_t>(v);
 }
 
@@ -167,23 +177,19 @@ float JsonValue::asFloat(float fallback) const {
 }
 
 double JsonValue::asDouble(double fallback) const {
-    if (type() != Type::Number)
-        return fallback;
+    if (type() != Type::Number) return fallback;
     return numberOf(load<dom::element>(element_), fallback);
 }
 
 bool JsonValue::asBool(bool fallback) const {
     Type t = type();
-    if (t == Type::Missing || t == Type::Null)
-        return fallback;
-    if (t != Type::Bool)
-        return false;
+    if (t == Type::Missing || t == Type::Null) return fallback;
+    if (t != Type::Bool) return false;
     return load<dom::element>(element_).get_bool().value_unsafe();
 }
 
 std::string_view JsonValue::asString(std::string_view fallback) const {
-    if (type() != Type::String)
-        return fallback;
+    if (type() != Type::String) return fallback;
     return load<dom::element>(element_).get_string().value_unsafe();
 }
 
@@ -201,8 +207,7 @@ JsonIterator JsonValue::begin() const {
         store(it.state_, array.begin());
     }
     // Iterators over an empty container, or a non-container, compare equal to end().
-    if (it.end_)
-        return end();
+    if (it.end_) return end();
     return it;
 }
 
@@ -221,8 +226,7 @@ JsonIterator JsonValue::end() const {
 
 JsonEntry JsonIterator::operator*() const {
     JsonEntry entry;
-    if (end_)
-        return entry;
+    if (end_) return entry;
     if (object_) {
         auto field = *load<dom::object::iterator>(state_);
         entry.key = field.key;
@@ -236,8 +240,7 @@ JsonEntry JsonIterator::operator*() const {
 }
 
 JsonIterator& JsonIterator::operator++() {
-    if (end_)
-        return *this;
+    if (end_) return *this;
     if (object_) {
         auto it = load<dom::object::iterator>(state_);
         ++it;
@@ -251,8 +254,7 @@ JsonIterator& JsonIterator::operator++() {
 }
 
 bool JsonIterator::operator==(const JsonIterator& o) const {
-    if (object_ != o.object_)
-        return end_ && o.end_;
+    if (object_ != o.object_) return end_ && o.end_;
     if (object_)
         return !(load<dom::object::iterator>(state_) != load<dom::object::iterator>(o.state_));
     return !(load<dom::array::iterator>(state_) != load<dom::array::iterator>(o.state_));

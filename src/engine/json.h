@@ -18,7 +18,7 @@ class JsonDocument;
 class JsonIterator;
 
 class JsonValue {
-public:
+  public:
     enum class Type { Missing, Null, Object, Array, String, Number, Bool };
 
     JsonValue() = default;
@@ -55,7 +55,9 @@ public:
     }
 
     // Convenience: member look-up with a typed fallback.
-    int getInt(std::string_view key, int fallback = 0) const { return (*this)[key].asInt(fallback); }
+    int getInt(std::string_view key, int fallback = 0) const {
+        return (*this)[key].asInt(fallback);
+    }
     float getFloat(std::string_view key, float fallback = 0) const {
         return (*this)[key].asFloat(fallback);
     }
@@ -70,7 +72,7 @@ public:
     JsonIterator begin() const;
     JsonIterator end() const;
 
-private:
+  private:
     friend class JsonDocument;
     friend class JsonIterator;
     // An opaque copy of the parser's element handle.
@@ -84,13 +86,13 @@ struct JsonEntry {
 };
 
 class JsonIterator {
-public:
+  public:
     JsonEntry operator*() const;
     JsonIterator& operator++();
     bool operator==(const JsonIterator& o) const;
     bool operator!=(const JsonIterator& o) const { return !(*this == o); }
 
-private:
+  private:
     friend class JsonValue;
     alignas(8) unsigned char state_[32] = {};
     bool object_ = false;
@@ -98,16 +100,20 @@ private:
 };
 
 class JsonDocument {
-public:
+  public:
     ~JsonDocument();
     JsonDocument(const JsonDocument&) = delete;
     JsonDocument& operator=(const JsonDocument&) = delete;
 
     // Null on malformed input; the reason goes to `error` when given.
     static std::unique_ptr<JsonDocument> parse(std::string_view text, std::string* error = nullptr);
+    // The same for a whole file read through the file utilities (search paths
+    // apply); null when the file is missing or malformed.
+    static std::unique_ptr<JsonDocument> parseFile(std::string_view name,
+                                                   std::string* error = nullptr);
     JsonValue root() const { return root_; }
 
-private:
+  private:
     JsonDocument();
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -1,9 +1,11 @@
+#include "engine/file_utils.h"
+#include "engine/json.h"
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "engine/json.h"
 
 namespace {
 using eng::JsonDocument;
@@ -83,6 +85,25 @@ TEST(Json, StringsInsideStringsParseAsTheirOwnDocument) {
     auto inner = JsonDocument::parse(outer->root().getString("customProperty"));
     ASSERT_TRUE(inner);
     EXPECT_EQ(inner->root().getString("JsonFile"), "a.json");
+}
+
+TEST(Json, ParsesAFileThroughTheSearchPathsAndRefusesMissingOrBrokenOnes) {
+    testsupport::TempDir dir;
+    auto& files = eng::FileUtils::instance();
+    ASSERT_TRUE(files.writeFile(dir.file("ui.json"), R"({"name":"root","children":[1,2]})"));
+    ASSERT_TRUE(files.writeFile(dir.file("broken.json"), R"({"name":)"));
+    files.addSearchPath(dir.str(), /*front=*/true);
+    auto doc = JsonDocument::parseFile("ui.json");
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->root().getString("name"), "root");
+    EXPECT_EQ(doc->root()["children"].size(), 2u);
+    std::string error;
+    EXPECT_EQ(JsonDocument::parseFile("absent.json", &error), nullptr);
+    EXPECT_NE(error.find("absent.json"), std::string::npos);
+    error.clear();
+    EXPECT_EQ(JsonDocument::parseFile("broken.json", &error), nullptr);
+    EXPECT_FALSE(error.empty());
+    files.setSearchPaths({});
 }
 
 } // namespace

@@ -1,0 +1,392 @@
+#include "engine/file_utils.h"
+
+#include "engine/log.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <mutex>
+#include <shared_mutex>
+
+namespace eng {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kTag = "FileUtils";
+// Nothing the game reads comes near this; a larger file is a mistake, not data.
+constexpr size_t kMaxReadBytes = size_t{1} << 30;
+
+std::string withSlash(std::string_view path) {
+    std::string s(path);
+    if (!s.empty() && s.back() != '/') s.push_back('/');
+    return s;
+}
+
+bool isAbsolute(std::string_view name) {
+    return !name.empty() && name.front() == '/';
+}
+
+enum class Kind { None, File, Directory, Other };
+
+Kind kindOf(const std::string& path) {
+    struct stat st;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return Kind::None;
+    if (S_ISREG(st.st_mode)) return Kind::File;
+    if (S_ISDIR(st.st_mode)) return Kind::Directory;
+    return Kind::Other;
+}
+
+bool makeDirectories(const std::string& path) {
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    return kindOf(path) == Kind::Directory;
+}
+
+bool readWhole(const std::string& path, std::string& out, std::string& why) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = "not a regular file";
+        ::close(fd);
+        return false;
+    }
+    if (static_cast<unsigned long long>(st.st_size) > kMaxReadBytes) {
+        why = "file too large";
+        ::close(fd);
+        return false;
+    }
+    out.clear();
+    out.reserve(static_cast<size_t>(st.st_size));
+    char buffer[64 * 1024];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        if (out.size() + static_cast<size_t>(n) > kMaxReadBytes) {
+            why = "file too large";
+            ::close(fd);
+            return false;
+        }
+        out.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+std::atomic<unsigned> g_writeCounter{0};
+
+} // namespace
+
+struct FileUtils::Impl {
+    mutable std::shared_mutex mutex;
+    std::string root;               // empty or ending in "/"
+    std::vector<std::string> paths; // as given, each ending in "/"
+    std::string folders[3];         // set by the host, each ending in "/", or empty
+
+    mutable std::mutex madeMutex;
+    mutable std::string madeWritable; // the fresh temporary writable folder, once made
+
+    std::string resolve(const std::string& entry) const {
+        return isAbsolute(entry) ? entry : root + entry;
+    }
+
+    // The folders to try, under the caller's shared lock.
+    std::vector<std::string> resolvedPaths() const {
+        std::vector<std::string> out;
+        out.reserve(paths.size() + 1);
+        bool rootSeen = false;
+        for (const auto& p : paths) {
+            out.push_back(resolve(p));
+            rootSeen = rootSeen || out.back() == root;
+        }
+        if (!rootSeen) out.push_back(root);
+        return out;
+    }
+};
+
+FileUtils& FileUtils::instance() {
+    static FileUtils files;
+    return files;
+}
+
+FileUtils::FileUtils() : impl_(new Impl) {}
+
+FileUtils::~FileUtils() {
+    if (!impl_->madeWritable.empty()) {
+        std::error_code ec;
+        fs::remove_all(impl_->madeWritable, ec);
+    }
+    delete impl_;
+}
+
+void FileUtils::setAssetRoot(std::string_view path) {
+    std::unique_lock lock(impl_->mutex);
+    impl_->root = withSlash(path);
+}
+
+std::string FileUtils::assetRoot() const {
+    std::shared_lock lock(impl_->mutex);
+    return impl_->root;
+}
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+    std::vector<std::string> cleaned;
+    cleaned.reserve(paths.size());
+    for (const auto& p : paths)
+        cleaned.push_back(withSlash(p));
+    std::unique_lock lock(impl_->mutex);
+    impl_->paths = std::move(cleaned);
+}
+
+void FileUtils::addSearchPath(std::string_view path, bool front) {
+    std::string p = withSlash(path);
+    std::unique_lock lock(impl_->mutex);
+    auto& paths = impl_->paths;
+    // The asset root is implicitly last; putting a folder in front of it must
+    // keep it there, so an explicit list starts with it when it was implicit.
+    if (!front && paths.empty()) paths.push_back("");
+    if (front)
+        paths.insert(paths.begin(), std::move(p));
+    else
+        paths.push_back(std::move(p));
+}
+
+std::vector<std::string> FileUtils::searchPaths() const {
+    std::shared_lock lock(impl_->mutex);
+    return impl_->resolvedPaths();
+}
+
+std::string FileUtils::fullPathForFilename(std::string_view name) const {
+    if (name.empty()) return {};
+    if (isAbsolute(name)) {
+        std::string path(name);
+        return kindOf(path) == Kind::None ? std::string() : path;
+    }
+    std::vector<std::string> folders;
+    {
+        std::shared_lock lock(impl_->mutex);
+        folders = impl_->resolvedPaths();
+    }
+    for (const auto& folder : folders) {
+        std::string candidate = folder;
+        candidate.append(name);
+        if (kindOf(candidate) != Kind::None) return candidate;
+    }
+    return {};
+}
+
+bool FileUtils::isFileExist(std::string_view name) const {
+    return kindOf(fullPathForFilename(name)) == Kind::File;
+}
+
+bool FileUtils::isDirectoryExist(std::string_view name) const {
+    return kindOf(fullPathForFilename(name)) == Kind::Directory;
+}
+
+bool FileUtils::readFile(std::string_view name, std::string& out) const {
+    std::string path = fullPathForFilename(name);
+    if (path.empty()) {
+        ENG_WARN(kTag, "file not found: %.*s", static_cast<int>(name.size()), name.data());
+        out.clear();
+        return false;
+    }
+    std::string why;
+    if (!readWhole(path, out, why)) {
+        ENG_WARN(kTag, "cannot read %s: %s", path.c_str(), why.c_str());
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+std::string FileUtils::getStringFromFile(std::string_view name) const {
+    std::string text;
+    readFile(name, text);
+    return text;
+}
+
+std::vector<unsigned char> FileUtils::getDataFromFile(std::string_view name) const {
+    std::string bytes;
+    if (!readFile(name, bytes)) return {};
+    return std::vector<unsigned char>(bytes.begin(), bytes.end());
+}
+
+std::string FileUtils::writePathFor(std::string_view path) const {
+    if (path.empty()) return {};
+    if (isAbsolute(path)) return std::string(path);
+    std::string folder = writablePath();
+    if (folder.empty()) return {};
+    return folder.append(path);
+}
+
+bool FileUtils::writeFile(std::string_view path, std::string_view bytes) const {
+    std::string target = writePathFor(path);
+    if (target.empty() || target.back() == '/') {
+        ENG_WARN(kTag, "cannot write to \"%.*s\"", static_cast<int>(path.size()), path.data());
+        return false;
+    }
+    std::string parent = fs::path(target).parent_path().string();
+    if (!parent.empty() && !makeDirectories(parent)) {
+        ENG_WARN(kTag, "cannot make the folder %s", parent.c_str());
+        return false;
+    }
+    std::string temp = target + ".tmp-" + std::to_string(::getpid()) + "-" +
+                       std::to_string(g_writeCounter.fetch_add(1, std::memory_order_relaxed));
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        ENG_WARN(kTag, "cannot write %s: %s", target.c_str(), std::strerror(errno));
+        return false;
+    }
+    bool ok = writeAll(fd, bytes);
+    int savedErrno = errno;
+    ok = (::close(fd) == 0) && ok;
+    if (ok && ::rename(temp.c_str(), target.c_str()) == 0) return true;
+    if (ok) savedErrno = errno;
+    ::unlink(temp.c_str());
+    ENG_WARN(kTag, "cannot write %s: %s", target.c_str(), std::strerror(savedErrno));
+    return false;
+}
+
+bool FileUtils::removeFile(std::string_view path) const {
+    std::string target = writePathFor(path);
+    if (target.empty()) return false;
+    std::error_code ec;
+    if (fs::remove(target, ec)) return true;
+    ENG_WARN(kTag, "cannot remove %s%s%s", target.c_str(), ec ? ": " : ": not there",
+             ec ? ec.message().c_str() : "");
+    return false;
+}
+
+bool FileUtils::createDirectory(std::string_view path) const {
+    std::string target = writePathFor(path);
+    if (target.empty() || !makeDirectories(target)) {
+        ENG_WARN(kTag, "cannot make the folder \"%.*s\"", static_cast<int>(path.size()),
+                 path.data());
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> FileUtils::listFiles(std::string_view folder) const {
+    std::string path = fullPathForFilename(folder);
+    std::vector<std::string> names;
+    if (kindOf(path) != Kind::Directory) return names;
+    std::error_code ec;
+    for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        std::error_code typeError;
+        if (it->is_directory(typeError)) name.push_back('/');
+        names.push_back(std::move(name));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string FileUtils::folderPath(Folder folder) const {
+    std::string path;
+    std::string writable;
+    {
+        std::shared_lock lock(impl_->mutex);
+        path = impl_->folders[static_cast<int>(folder)];
+        writable = impl_->folders[static_cast<int>(Folder::Writable)];
+    }
+    if (path.empty()) {
+        if (writable.empty()) {
+            std::lock_guard made(impl_->madeMutex);
+            if (impl_->madeWritable.empty()) {
+                std::error_code ec;
+                std::string pattern = (fs::temp_directory_path(ec) / "kv-writable-XXXXXX").string();
+                if (::mkdtemp(pattern.data()))
+                    impl_->madeWritable = withSlash(pattern);
+                else
+                    ENG_ERROR(kTag, "cannot make a writable folder: %s", std::strerror(errno));
+            }
+            writable = impl_->madeWritable;
+        }
+        if (writable.empty()) return {};
+        switch (folder) {
+        case Folder::Writable:
+            path = writable;
+            break;
+        case Folder::Temporary:
+            path = writable + "temp/";
+            break;
+        case Folder::Album:
+            path = writable + "album/";
+            break;
+        }
+    }
+    if (kindOf(path) != Kind::Directory && !makeDirectories(path)) {
+        ENG_ERROR(kTag, "cannot make the folder %s", path.c_str());
+        return {};
+    }
+    return path;
+}
+
+void FileUtils::setFolderPath(Folder folder, std::string_view path) {
+    std::unique_lock lock(impl_->mutex);
+    impl_->folders[static_cast<int>(folder)] = withSlash(path);
+}
+
+bool FileUtils::isPlainFileName(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (char c : name)
+        if (c == '/' || c == '\\' || c == '\0') return false;
+    return true;
+}
+
+std::string FileUtils::pathInFolder(std::string_view folder, std::string_view name) {
+    if (folder.empty()) return {};
+    if (!isPlainFileName(name)) {
+        ENG_WARN(kTag, "refused the name \"%.*s\": it must stay inside %.*s",
+                 static_cast<int>(name.size()), name.data(), static_cast<int>(folder.size()),
+                 folder.data());
+        return {};
+    }
+    std::string path = withSlash(folder);
+    path.append(name);
+    return path;
+}
+
+std::string FileUtils::defaultUserDataFolder(std::string_view appName) {
+    std::string app = isPlainFileName(appName) ? std::string(appName) : std::string("game");
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && isAbsolute(xdg))
+        return withSlash(xdg) + app + "/";
+    if (const char* home = std::getenv("HOME"); home && isAbsolute(home))
+        return withSlash(home) + ".local/share/" + app + "/";
+    std::error_code ec;
+    return withSlash(fs::temp_directory_path(ec).string()) + app + "/";
+}
+
+} // namespace eng

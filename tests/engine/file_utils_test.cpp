@@ -1,0 +1,168 @@
+#include "engine/file_utils.h"
+#include "support/log_capture.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+using eng::FileUtils;
+namespace fs = std::filesystem;
+
+// An asset tree with a base file, a language copy hiding it and a base-only file.
+class FileUtilsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        files.setAssetRoot(assets.str());
+        put("a.txt", "base a");
+        put("b.txt", "base b");
+        put("zh-cn/a.txt", "chinese a");
+        put("sub/c.txt", "c");
+        files.setFolderPath(FileUtils::Folder::Writable, writable.str());
+    }
+    void put(const std::string& name, const std::string& text) {
+        fs::create_directories(fs::path(assets.file(name)).parent_path());
+        ASSERT_TRUE(FileUtils::instance().writeFile(assets.file(name), text));
+    }
+
+    testsupport::TempDir assets;
+    testsupport::TempDir writable;
+    FileUtils files;
+};
+
+TEST_F(FileUtilsTest, LanguageFolderInFrontHidesTheBaseFile) {
+    EXPECT_EQ(files.getStringFromFile("a.txt"), "base a");
+    files.addSearchPath("zh-cn", /*front=*/true);
+    EXPECT_EQ(files.searchPaths(),
+              (std::vector<std::string>{assets.str() + "/zh-cn/", assets.str() + "/"}));
+    EXPECT_EQ(files.getStringFromFile("a.txt"), "chinese a");
+    EXPECT_EQ(files.fullPathForFilename("a.txt"), assets.file("zh-cn/a.txt"));
+    EXPECT_EQ(files.getStringFromFile("b.txt"), "base b"); // falls through to the base
+    EXPECT_TRUE(files.isDirectoryExist("sub"));
+    EXPECT_FALSE(files.isFileExist("sub"));
+
+    // A folder added at the back never hides the base; a replaced list keeps the root last.
+    files.setSearchPaths({});
+    files.addSearchPath("zh-cn/");
+    EXPECT_EQ(files.getStringFromFile("a.txt"), "base a");
+    files.setSearchPaths({"zh-cn/"});
+    EXPECT_EQ(files.getStringFromFile("a.txt"), "chinese a");
+    EXPECT_EQ(files.getStringFromFile("b.txt"), "base b");
+}
+
+TEST_F(FileUtilsTest, MissingAndOddNamesAnswerEmptyWithALogLine) {
+    testsupport::LogCapture log;
+    std::string out = "stale";
+    EXPECT_FALSE(files.readFile("nope.txt", out));
+    EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(log.contains("nope.txt"));
+    EXPECT_EQ(files.fullPathForFilename(""), "");
+    EXPECT_FALSE(files.isFileExist(assets.file("nope.txt")));
+    EXPECT_TRUE(files.getDataFromFile("sub").empty());                 // a folder is not a file
+    EXPECT_EQ(files.getDataFromFile(assets.file("b.txt")).size(), 6u); // absolute name
+    EXPECT_TRUE(files.listFiles("nowhere").empty());
+}
+
+TEST_F(FileUtilsTest, WritesReadsListsAndRemovesInTheWritableFolder) {
+    std::string bytes("\0\x01\xff binary", 10);
+    ASSERT_TRUE(files.writeFile("saves/one.bin", bytes)); // relative: inside the writable folder
+    EXPECT_EQ(files.writePathFor("saves/one.bin"), writable.file("saves/one.bin"));
+    std::string back;
+    ASSERT_TRUE(files.readFile(writable.file("saves/one.bin"), back));
+    EXPECT_EQ(back, bytes);
+    ASSERT_TRUE(files.writeFile("saves/one.bin", "shorter")); // replaces the whole file
+    EXPECT_EQ(files.getStringFromFile(writable.file("saves/one.bin")), "shorter");
+    ASSERT_TRUE(files.createDirectory("saves/deeper"));
+    ASSERT_TRUE(files.writeFile("saves/two.bin", ""));
+    // No temporary siblings are left behind; folders are marked.
+    EXPECT_EQ(files.listFiles(writable.file("saves")),
+              (std::vector<std::string>{"deeper/", "one.bin", "two.bin"}));
+    EXPECT_EQ(files.listFiles("sub"), (std::vector<std::string>{"c.txt"})); // search paths apply
+    EXPECT_TRUE(files.removeFile("saves/one.bin"));
+    EXPECT_FALSE(files.isFileExist(writable.file("saves/one.bin")));
+    testsupport::LogCapture log;
+    EXPECT_FALSE(files.removeFile("saves/one.bin"));
+    EXPECT_FALSE(files.writeFile(assets.file("a.txt/inside"), "x")); // parent is a file
+    EXPECT_EQ(log.count("FileUtils"), 2u);
+}
+
+TEST_F(FileUtilsTest, FoldersAreRootsThatOutsideNamesCannotLeave) {
+    std::string album = files.albumPath();
+    std::string temp = files.temporaryPath();
+    EXPECT_EQ(album, writable.str() + "/album/");
+    EXPECT_EQ(temp, writable.str() + "/temp/");
+    EXPECT_TRUE(fs::is_directory(album));
+    EXPECT_TRUE(fs::is_directory(temp));
+
+    std::string photo = files.pathInFolder(FileUtils::Folder::Album, "GalaNight20240102030405.png");
+    EXPECT_EQ(photo, album + "GalaNight20240102030405.png");
+    ASSERT_TRUE(files.writeFile(photo, "jpeg"));
+    EXPECT_TRUE(files.isFileExist(photo));
+    EXPECT_EQ(files.pathInFolder(FileUtils::Folder::Temporary, "..name"), temp + "..name");
+
+    testsupport::LogCapture log;
+    const std::string bad[] = {
+        "../escape.png", "GalaNight../../x.png", "a/b.png", "/etc/passwd", "..", ".", "",
+        "a\\b.png",      std::string("a\0b", 3)};
+    for (const auto& name : bad) {
+        EXPECT_EQ(files.pathInFolder(FileUtils::Folder::Album, name), "") << name;
+        EXPECT_EQ(FileUtils::pathInFolder(temp, name), "") << name;
+    }
+    EXPECT_GE(log.count("refused"), 9u);
+    EXPECT_EQ(FileUtils::pathInFolder("", "fine.png"), ""); // no folder, no path
+
+    // A folder set by the host is used as given.
+    files.setFolderPath(FileUtils::Folder::Album, writable.file("Pictures"));
+    EXPECT_EQ(files.albumPath(), writable.file("Pictures") + "/");
+    EXPECT_TRUE(fs::is_directory(writable.file("Pictures")));
+}
+
+TEST(FileUtilsFolders, UnsetWritableFolderIsAFreshTemporaryOneRemovedAfterwards) {
+    std::string made;
+    {
+        FileUtils files;
+        made = files.writablePath();
+        ASSERT_FALSE(made.empty());
+        EXPECT_TRUE(fs::is_directory(made));
+        EXPECT_TRUE(fs::is_empty(made));
+        EXPECT_EQ(files.writablePath(), made); // made once
+        FileUtils other;
+        EXPECT_NE(other.writablePath(), made);
+        ASSERT_TRUE(files.writeFile("x.txt", "x"));
+    }
+    EXPECT_FALSE(fs::exists(made));
+    EXPECT_NE(FileUtils::defaultUserDataFolder("ballgame").find("ballgame/"), std::string::npos);
+    EXPECT_EQ(FileUtils::defaultUserDataFolder("../x").find(".."), std::string::npos);
+}
+
+// Worker threads read while the engine thread changes the search paths and writes.
+TEST_F(FileUtilsTest, ThreadedReadsWhileSearchPathsChange) {
+    std::atomic<bool> stop{false};
+    std::atomic<int> bad{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 2; ++t)
+        workers.emplace_back([&] {
+            while (!stop.load()) {
+                std::string a = files.getStringFromFile("a.txt");
+                if (a != "base a" && a != "chinese a") ++bad;
+                if (files.getStringFromFile("b.txt") != "base b" || !files.isFileExist("sub/c.txt"))
+                    ++bad;
+            }
+        });
+    for (int i = 0; i < 200; ++i) {
+        files.setSearchPaths(i % 2 ? std::vector<std::string>{"zh-cn/"}
+                                   : std::vector<std::string>{});
+        ASSERT_TRUE(files.writeFile("w.txt", std::to_string(i)));
+    }
+    stop = true;
+    for (auto& w : workers)
+        w.join();
+    EXPECT_EQ(bad.load(), 0);
+}
+
+} // namespace
