@@ -1,0 +1,88 @@
+#include "data/config_language_setting.h"
+
+#include "engine/user_defaults.h"
+
+#include <array>
+#include <memory>
+
+namespace {
+
+struct LanguageRow {
+    const char* name;
+    const char* searchPath;
+};
+
+// Indexed by language type.
+constexpr std::array<LanguageRow, 13> kLanguages = {{
+    {"English", ""},
+    {"Chinese", "zh-cn/"},
+    {"French", "fr-fr/"},
+    {"Italian", "it-it/"},
+    {"German", "de-de/"},
+    {"Spanish", "es-es/"},
+    {"Default", "nl-nl/"}, // Dutch has its folder but shares the default name
+    {"Russian", "ru-ru/"},
+    {"Korean", "ko-kr/"},
+    {"Japanese", "ja-jp/"},
+    {"Hungarian", "hu-hu/"},
+    {"Portuguese", "pt-pt/"},
+    {"Arabic", "ar-sa/"},
+}};
+
+const LanguageRow* rowFor(int type) {
+    if (type < 0 || type >= static_cast<int>(kLanguages.size())) return nullptr;
+    return &kLanguages[static_cast<size_t>(type)];
+}
+
+std::unique_ptr<ConfigLanguageSetting> g_languageSetting;
+int g_systemLanguageType = ConfigLanguageSetting::kEnglish;
+
+} // namespace
+
+ConfigLanguageSetting* ConfigLanguageSetting::instance() {
+    if (!g_languageSetting) {
+        g_languageSetting.reset(new ConfigLanguageSetting());
+        g_languageSetting->queryUsedLanguage();
+    }
+    return g_languageSetting.get();
+}
+
+void ConfigLanguageSetting::release() {
+    g_languageSetting.reset();
+}
+
+void ConfigLanguageSetting::setSystemLanguageType(int type) {
+    g_systemLanguageType = type;
+}
+
+int ConfigLanguageSetting::systemLanguageType() {
+    return g_systemLanguageType;
+}
+
+void ConfigLanguageSetting::queryUsedLanguage() {
+    int type = eng::UserDefaults::instance().getIntegerForKey(kStoreKey, -1);
+    if (type == -1) type = g_systemLanguageType;
+    take(type);
+}
+
+void ConfigLanguageSetting::setCurLanguage(int type) {
+    auto& store = eng::UserDefaults::instance();
+    store.setIntegerForKey(kStoreKey, type);
+    store.flush();
+    take(type);
+}
+
+std::string ConfigLanguageSetting::calcLanguageName(int type) {
+    const LanguageRow* row = rowFor(type);
+    return row ? row->name : "Default";
+}
+
+std::string ConfigLanguageSetting::calcLanguageSearchPath(int type) {
+    const LanguageRow* row = rowFor(type);
+    return row ? row->searchPath : "";
+}
+
+void ConfigLanguageSetting::take(int type) {
+    language_ = type;
+    languageName_ = calcLanguageName(type);
+}
