@@ -1,0 +1,631 @@
+#include "engine/node.h"
+
+#include "engine/action.h"
+#include "engine/action_manager.h"
+#include "engine/director.h"
+#include "engine/event_dispatcher.h"
+#include "engine/log.h"
+#include "engine/scene.h"
+#include "engine/scheduler.h"
+#include "engine/touch.h"
+#include "engine/tree_guard.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace eng {
+
+namespace {
+
+uint64_t g_orderOfArrival = 1;
+Vec2 g_parallaxVisitOffset;
+
+Scheduler& scheduler() {
+    return Director::instance().scheduler();
+}
+ActionManager& actionManager() {
+    return Director::instance().actionManager();
+}
+EventDispatcher& dispatcher() {
+    return Director::instance().eventDispatcher();
+}
+
+// Scratch space for visit: children are copied here so a child removed during
+// the walk does not disturb the loop (its destruction waits for the guard).
+std::vector<Node*>& visitScratch() {
+    thread_local std::vector<Node*> scratch;
+    return scratch;
+}
+
+} // namespace
+
+Node* Node::create() {
+    return createNode<Node>();
+}
+
+Node::Node() = default;
+
+Node::~Node() {
+    // Children outlive their parent only when someone else holds them.
+    for (auto& child : children_)
+        child->parent_ = nullptr;
+    Director& director = Director::instance();
+    director.scheduler().unscheduleAllForTarget(this);
+    if (eventListenerCount_ > 0) director.eventDispatcher().removeListenersForNode(this);
+}
+
+// --- tree ------------------------------------------------------------------
+
+void Node::addChild(Node* child) {
+    addChild(child, child ? child->localZOrder_ : 0);
+}
+
+void Node::addChild(Node* child, int localZOrder) {
+    if (!child) return;
+    insertChild(child, localZOrder);
+}
+
+void Node::addChild(Node* child, int localZOrder, int tag) {
+    if (!child) return;
+    child->tag_ = tag;
+    insertChild(child, localZOrder);
+}
+
+void Node::addChild(Node* child, int localZOrder, const std::string& name) {
+    if (!child) return;
+    child->name_ = name;
+    insertChild(child, localZOrder);
+}
+
+void Node::insertChild(Node* child, int localZOrder) {
+    if (child == this) {
+        ENG_ERROR("engine", "a node cannot be its own child");
+        return;
+    }
+    if (child->parent_) {
+        ENG_ERROR("engine", "addChild: the node already has a parent (%p)", (void*)child->parent_);
+        return;
+    }
+    for (Node* p = parent_; p; p = p->parent_) {
+        if (p == child) {
+            ENG_ERROR("engine", "addChild: adding an ancestor would make a cycle");
+            return;
+        }
+    }
+    children_.emplace_back(child);
+    reorderChildDirty_ = true;
+    child->localZOrder_ = localZOrder;
+    child->orderOfArrival_ = g_orderOfArrival++;
+    child->parent_ = this;
+    child->markTransformDirty();
+    child->updateCascadeOpacity();
+    child->updateCascadeColor();
+    if (running_) {
+        child->onEnter();
+        // A node added after the scene's transition ended gets that call at once.
+        if (transitionFinished_ && child->parent_ == this) child->onEnterTransitionDidFinish();
+    }
+}
+
+Node* Node::childByTag(int tag) const {
+    for (const auto& child : children_)
+        if (child->tag_ == tag) return child.get();
+    return nullptr;
+}
+
+Node* Node::childByName(const std::string& name) const {
+    if (name.empty()) return nullptr;
+    for (const auto& child : children_)
+        if (child->name_ == name) return child.get();
+    return nullptr;
+}
+
+Scene* Node::scene() const {
+    const Node* n = this;
+    while (n->parent_)
+        n = n->parent_;
+    return dynamic_cast<Scene*>(const_cast<Node*>(n));
+}
+
+void Node::removeFromParentAndCleanup(bool cleanup) {
+    if (parent_) parent_->removeChild(this, cleanup);
+}
+
+void Node::removeChild(Node* child, bool cleanup) {
+    if (!child || child->parent_ != this) return;
+    auto it = std::find(children_.begin(), children_.end(), child);
+    if (it != children_.end()) detachChild(static_cast<size_t>(it - children_.begin()), cleanup);
+}
+
+void Node::removeChildByTag(int tag, bool cleanup) {
+    if (Node* child = childByTag(tag)) removeChild(child, cleanup);
+}
+
+void Node::removeChildByName(const std::string& name, bool cleanup) {
+    if (Node* child = childByName(name)) removeChild(child, cleanup);
+}
+
+void Node::removeAllChildrenWithCleanup(bool cleanup) {
+    while (!children_.empty())
+        detachChild(children_.size() - 1, cleanup);
+}
+
+void Node::detachChild(size_t index, bool cleanup) {
+    RefPtr<Node> child = children_[index];
+    // Exit while still attached, as the node's own onExit may look at its parent.
+    if (running_) {
+        child->onExitTransitionDidStart();
+        child->onExit();
+    }
+    if (cleanup) child->cleanup();
+    // The exit callbacks may have moved things around; find the child again.
+    auto it = std::find(children_.begin(), children_.end(), child);
+    if (it == children_.end()) return;
+    child->parent_ = nullptr;
+    if (TreeWalkGuard::active()) {
+        child->retain();
+        TreeWalkGuard::deferRelease(child.get());
+    }
+    children_.erase(it);
+}
+
+void Node::reorderChild(Node* child, int localZOrder) {
+    if (!child || child->parent_ != this) return;
+    reorderChildDirty_ = true;
+    child->orderOfArrival_ = g_orderOfArrival++;
+    child->localZOrder_ = localZOrder;
+}
+
+void Node::sortAllChildren() {
+    if (!reorderChildDirty_) return;
+    std::sort(children_.begin(), children_.end(), [](const RefPtr<Node>& a, const RefPtr<Node>& b) {
+        if (a->localZOrder_ != b->localZOrder_) return a->localZOrder_ < b->localZOrder_;
+        return a->orderOfArrival_ < b->orderOfArrival_;
+    });
+    reorderChildDirty_ = false;
+}
+
+// --- geometry --------------------------------------------------------------
+
+void Node::setPosition(const Vec2& position) {
+    if (position_ == position) return;
+    position_ = position;
+    markTransformDirty();
+}
+
+void Node::setAnchorPoint(const Vec2& anchor) {
+    if (anchorPoint_ == anchor) return;
+    anchorPoint_ = anchor;
+    anchorPointInPoints_ = {contentSize_.width * anchor.x, contentSize_.height * anchor.y};
+    markTransformDirty();
+}
+
+void Node::setIgnoreAnchorPointForPosition(bool ignore) {
+    if (ignoreAnchorPointForPosition_ == ignore) return;
+    ignoreAnchorPointForPosition_ = ignore;
+    markTransformDirty();
+}
+
+void Node::setContentSize(const Size& size) {
+    if (contentSize_ == size) return;
+    contentSize_ = size;
+    anchorPointInPoints_ = {size.width * anchorPoint_.x, size.height * anchorPoint_.y};
+    contentSizeDirty_ = true;
+    markTransformDirty();
+}
+
+void Node::setScale(float scale) {
+    setScale(scale, scale);
+}
+
+void Node::setScale(float scaleX, float scaleY) {
+    if (scaleX_ == scaleX && scaleY_ == scaleY) return;
+    scaleX_ = scaleX;
+    scaleY_ = scaleY;
+    markTransformDirty();
+}
+
+void Node::setScaleX(float scaleX) {
+    setScale(scaleX, scaleY_);
+}
+void Node::setScaleY(float scaleY) {
+    setScale(scaleX_, scaleY);
+}
+
+void Node::setRotation(float degrees) {
+    if (rotationX_ == degrees && rotationY_ == degrees) return;
+    rotationX_ = rotationY_ = degrees;
+    markTransformDirty();
+}
+
+void Node::setRotationSkewX(float degrees) {
+    if (rotationX_ == degrees) return;
+    rotationX_ = degrees;
+    markTransformDirty();
+}
+
+void Node::setRotationSkewY(float degrees) {
+    if (rotationY_ == degrees) return;
+    rotationY_ = degrees;
+    markTransformDirty();
+}
+
+void Node::setSkewX(float degrees) {
+    if (skewX_ == degrees) return;
+    skewX_ = degrees;
+    markTransformDirty();
+}
+
+void Node::setSkewY(float degrees) {
+    if (skewY_ == degrees) return;
+    skewY_ = degrees;
+    markTransformDirty();
+}
+
+void Node::setLocalZOrder(int z) {
+    if (parent_)
+        parent_->reorderChild(this, z);
+    else
+        localZOrder_ = z;
+}
+
+void Node::setVisible(bool visible) {
+    if (visible_ == visible) return;
+    visible_ = visible;
+    // Hidden nodes are not visited, so their world transform goes stale.
+    if (visible) markTransformDirty();
+}
+
+void Node::setVisitOffset(const Vec2& offset) {
+    if (visitOffset_ == offset) return;
+    visitOffset_ = offset;
+    transformUpdated_ = true;
+}
+
+const Vec2& Node::parallaxVisitOffset() {
+    return g_parallaxVisitOffset;
+}
+void Node::setParallaxVisitOffset(const Vec2& offset) {
+    g_parallaxVisitOffset = offset;
+}
+
+void Node::setCameraMask(unsigned short mask, bool applyChildren) {
+    cameraMask_ = mask;
+    if (applyChildren)
+        for (auto& child : children_)
+            child->setCameraMask(mask, true);
+}
+
+// --- transforms ------------------------------------------------------------
+
+const AffineTransform& Node::nodeToParentTransform() const {
+    if (!transformDirty_) return transform_;
+    float x = position_.x, y = position_.y;
+    if (ignoreAnchorPointForPosition_) {
+        x += anchorPointInPoints_.x;
+        y += anchorPointInPoints_.y;
+    }
+    // Rotation is clockwise, so the angles are negated for the usual matrix.
+    float cx = 1, sx = 0, cy = 1, sy = 0;
+    if (rotationX_ != 0 || rotationY_ != 0) {
+        float radiansX = -degreesToRadians(rotationX_);
+        float radiansY = -degreesToRadians(rotationY_);
+        cx = std::cos(radiansX);
+        sx = std::sin(radiansX);
+        cy = std::cos(radiansY);
+        sy = std::sin(radiansY);
+    }
+    bool needsSkew = skewX_ != 0 || skewY_ != 0;
+    const Vec2& ap = anchorPointInPoints_;
+    // Moving the anchor to the origin folds into the translation unless a shear
+    // follows, which must apply around the anchor as well.
+    if (!needsSkew && (ap.x != 0 || ap.y != 0)) {
+        x += cy * -ap.x * scaleX_ + -sx * -ap.y * scaleY_;
+        y += sy * -ap.x * scaleX_ + cx * -ap.y * scaleY_;
+    }
+    transform_ = {cy * scaleX_, sy * scaleX_, -sx * scaleY_, cx * scaleY_, x, y};
+    if (needsSkew) {
+        AffineTransform shear{
+            1, std::tan(degreesToRadians(skewY_)), std::tan(degreesToRadians(skewX_)), 1, 0, 0};
+        transform_ = transform_ * shear;
+        if (ap.x != 0 || ap.y != 0)
+            transform_ = transform_ * AffineTransform::translation(-ap.x, -ap.y);
+    }
+    transformDirty_ = false;
+    return transform_;
+}
+
+AffineTransform Node::nodeToWorldTransform() const {
+    AffineTransform t = nodeToParentTransform();
+    for (const Node* p = parent_; p; p = p->parent_)
+        t = p->nodeToParentTransform() * t;
+    return t;
+}
+
+Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const {
+    return worldToNodeTransform().apply(worldPoint);
+}
+
+Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const {
+    return nodeToWorldTransform().apply(nodePoint);
+}
+
+Vec2 Node::convertToNodeSpaceAR(const Vec2& worldPoint) const {
+    return convertToNodeSpace(worldPoint) - anchorPointInPoints_;
+}
+
+Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const {
+    return convertToWorldSpace(nodePoint + anchorPointInPoints_);
+}
+
+Vec2 Node::convertTouchToNodeSpace(const Touch& touch) const {
+    return convertToNodeSpace(touch.location());
+}
+
+Vec2 Node::convertTouchToNodeSpaceAR(const Touch& touch) const {
+    return convertToNodeSpaceAR(touch.location());
+}
+
+Rect Node::boundingBox() const {
+    return nodeToParentTransform().apply(Rect{0, 0, contentSize_.width, contentSize_.height});
+}
+
+// --- colour and opacity ----------------------------------------------------
+
+void Node::setOpacity(uint8_t opacity) {
+    realOpacity_ = displayedOpacity_ = opacity;
+    updateCascadeOpacity();
+}
+
+void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
+    displayedOpacity_ = static_cast<uint8_t>(realOpacity_ * parentOpacity / 255);
+    displayedColorChanged();
+    if (cascadeOpacity_)
+        for (auto& child : children_)
+            child->updateDisplayedOpacity(displayedOpacity_);
+}
+
+void Node::updateCascadeOpacity() {
+    uint8_t parentOpacity = 255;
+    if (parent_ && parent_->cascadeOpacity_) parentOpacity = parent_->displayedOpacity_;
+    updateDisplayedOpacity(parentOpacity);
+}
+
+void Node::setCascadeOpacityEnabled(bool enabled) {
+    if (cascadeOpacity_ == enabled) return;
+    cascadeOpacity_ = enabled;
+    if (enabled) {
+        updateCascadeOpacity();
+    } else {
+        displayedOpacity_ = realOpacity_;
+        displayedColorChanged();
+        for (auto& child : children_)
+            child->updateDisplayedOpacity(255);
+    }
+}
+
+void Node::setColor(const Color3B& color) {
+    realColor_ = displayedColor_ = color;
+    updateCascadeColor();
+}
+
+void Node::updateDisplayedColor(const Color3B& parentColor) {
+    displayedColor_ = {static_cast<uint8_t>(realColor_.r * parentColor.r / 255),
+                       static_cast<uint8_t>(realColor_.g * parentColor.g / 255),
+                       static_cast<uint8_t>(realColor_.b * parentColor.b / 255)};
+    displayedColorChanged();
+    if (cascadeColor_)
+        for (auto& child : children_)
+            child->updateDisplayedColor(displayedColor_);
+}
+
+void Node::updateCascadeColor() {
+    Color3B parentColor = Color3B::white();
+    if (parent_ && parent_->cascadeColor_) parentColor = parent_->displayedColor_;
+    updateDisplayedColor(parentColor);
+}
+
+void Node::setCascadeColorEnabled(bool enabled) {
+    if (cascadeColor_ == enabled) return;
+    cascadeColor_ = enabled;
+    if (enabled) {
+        updateCascadeColor();
+    } else {
+        displayedColor_ = realColor_;
+        displayedColorChanged();
+        for (auto& child : children_)
+            child->updateDisplayedColor(Color3B::white());
+    }
+}
+
+// --- drawing ---------------------------------------------------------------
+
+uint32_t Node::processParentFlags(const AffineTransform& parentToWorld, uint32_t parentFlags) {
+    uint32_t flags = parentFlags;
+    if (transformUpdated_) flags |= kFlagTransformDirty;
+    if (contentSizeDirty_) flags |= kFlagContentSizeDirty;
+    if (flags & kFlagTransformDirty) {
+        const AffineTransform& local = nodeToParentTransform();
+        if (visitOffset_.x != 0 || visitOffset_.y != 0)
+            modelView_ = parentToWorld *
+                         AffineTransform::translation(visitOffset_.x, visitOffset_.y) * local;
+        else
+            modelView_ = parentToWorld * local;
+    }
+    transformUpdated_ = false;
+    contentSizeDirty_ = false;
+    return flags;
+}
+
+void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, uint32_t parentFlags) {
+    if (!visible_) return;
+    uint32_t flags = processParentFlags(parentToWorld, parentFlags);
+    if (children_.empty()) {
+        draw(renderer, modelView_, flags);
+        return;
+    }
+    TreeWalkGuard guard;
+    sortAllChildren();
+    std::vector<Node*>& scratch = visitScratch();
+    const size_t begin = scratch.size();
+    for (auto& child : children_)
+        scratch.push_back(child.get());
+    const size_t end = scratch.size();
+    size_t i = begin;
+    // A child taken out during the walk is skipped (the scratch may grow
+    // meanwhile, so entries are read by index).
+    for (; i < end; ++i) {
+        Node* child = scratch[i];
+        if (child->localZOrder_ >= 0) break;
+        if (child->parent_ == this) child->visit(renderer, modelView_, flags);
+    }
+    draw(renderer, modelView_, flags);
+    for (; i < end; ++i) {
+        Node* child = scratch[i];
+        if (child->parent_ == this) child->visit(renderer, modelView_, flags);
+    }
+    scratch.resize(begin);
+}
+
+void Node::draw(Renderer& renderer, const AffineTransform& nodeToWorld, uint32_t flags) {
+    (void)renderer;
+    (void)nodeToWorld;
+    (void)flags;
+}
+
+// --- life cycle ------------------------------------------------------------
+
+namespace {
+
+// Life-cycle calls go to a snapshot of the children: a child's handler may add
+// or remove siblings.
+template <class Fn>
+void forEachChild(const RefVector<Node>& children, Fn&& fn) {
+    if (children.empty()) return;
+    RefVector<Node> snapshot = children;
+    for (auto& child : snapshot)
+        fn(child.get());
+}
+
+} // namespace
+
+void Node::onEnter() {
+    transitionFinished_ = false;
+    running_ = true;
+    forEachChild(children_, [this](Node* child) {
+        if (child->parent_ == this && !child->running_) child->onEnter();
+    });
+    resume();
+}
+
+void Node::onEnterTransitionDidFinish() {
+    transitionFinished_ = true;
+    forEachChild(children_, [this](Node* child) {
+        if (child->parent_ == this && child->running_) child->onEnterTransitionDidFinish();
+    });
+}
+
+void Node::onExitTransitionDidStart() {
+    forEachChild(children_, [this](Node* child) {
+        if (child->parent_ == this) child->onExitTransitionDidStart();
+    });
+}
+
+void Node::onExit() {
+    pause();
+    running_ = false;
+    forEachChild(children_, [this](Node* child) {
+        if (child->parent_ == this && child->running_) child->onExit();
+    });
+}
+
+void Node::cleanup() {
+    stopAllActions();
+    unscheduleAllCallbacks();
+    forEachChild(children_, [](Node* child) { child->cleanup(); });
+}
+
+void Node::pause() {
+    scheduler().pauseTarget(this);
+    actionManager().pauseTarget(this);
+    if (eventListenerCount_ > 0) dispatcher().pauseListenersForNode(this);
+}
+
+void Node::resume() {
+    scheduler().resumeTarget(this);
+    actionManager().resumeTarget(this);
+    if (eventListenerCount_ > 0) dispatcher().resumeListenersForNode(this);
+}
+
+// --- actions ---------------------------------------------------------------
+
+Action* Node::runAction(Action* action) {
+    if (!action) return nullptr;
+    actionManager().addAction(action, this, !running_);
+    return action;
+}
+
+void Node::stopAction(Action* action) {
+    actionManager().removeAction(action);
+}
+void Node::stopActionByTag(int tag) {
+    actionManager().removeActionByTag(tag, this);
+}
+void Node::stopAllActionsByTag(int tag) {
+    actionManager().removeAllActionsByTag(tag, this);
+}
+void Node::stopAllActions() {
+    actionManager().removeAllActionsFromTarget(this);
+}
+Action* Node::actionByTag(int tag) const {
+    return actionManager().actionByTag(tag, this);
+}
+size_t Node::numberOfRunningActions() const {
+    return actionManager().numberOfRunningActions(this);
+}
+size_t Node::numberOfRunningActionsByTag(int tag) const {
+    return actionManager().numberOfRunningActionsByTag(this, tag);
+}
+
+// --- scheduling ------------------------------------------------------------
+
+void Node::scheduleUpdateWithPriority(int priority) {
+    scheduler().scheduleUpdate(
+        this, priority, [this](float dt) { update(dt); }, !running_);
+}
+
+void Node::unscheduleUpdate() {
+    scheduler().unscheduleUpdate(this);
+}
+
+void Node::schedule(std::function<void(float)> job, const std::string& key) {
+    schedule(std::move(job), 0.0f, kRepeatForever, 0.0f, key);
+}
+
+void Node::schedule(std::function<void(float)> job, float interval, const std::string& key) {
+    schedule(std::move(job), interval, kRepeatForever, 0.0f, key);
+}
+
+void Node::schedule(std::function<void(float)> job, float interval, unsigned repeat, float delay,
+                    const std::string& key) {
+    scheduler().schedule(this, key, std::move(job), interval, repeat, delay, !running_);
+}
+
+void Node::scheduleOnce(std::function<void(float)> job, float delay, const std::string& key) {
+    schedule(std::move(job), 0.0f, 0, delay, key);
+}
+
+void Node::unschedule(const std::string& key) {
+    scheduler().unschedule(this, key);
+}
+
+bool Node::isScheduled(const std::string& key) const {
+    return scheduler().isScheduled(this, key);
+}
+
+void Node::unscheduleAllCallbacks() {
+    scheduler().unscheduleAllForTarget(this);
+}
+
+} // namespace eng
