@@ -4,6 +4,7 @@
 
 #include "engine/log.h"
 #include "skeleton/animation.h"
+#include "skeleton/animation_state.h"
 #include "skeleton/atlas.h"
 #include "skeleton/skeleton.h"
 
@@ -34,6 +35,23 @@ void exercise(const std::shared_ptr<skel::SkeletonData>& data) {
         }
         skeleton.updateWorldTransform();
         (void)skeleton.bounds();
+    }
+    // Tracks, queues, crossfades and playing backwards over the same data.
+    skel::AnimationState state(data);
+    state.data().setDefaultMix(0.1f);
+    int i = 0;
+    for (const auto& animation : data->animations()) {
+        state.setAnimation(i % 3, animation.get(), i % 2 == 0);
+        state.addAnimation(i % 3, animation.get(), true, i % 2 == 0 ? 0.0f : 0.2f);
+        state.addEmptyAnimation(1, 0.05f, 0);
+        ++i;
+    }
+    for (int f = 0; f < 12; ++f) {
+        if (f == 6) state.setTimeScale(-1);
+        if (f == 9) state.setEmptyAnimations(0.05f);
+        state.update(f == 0 ? 0.0f : 0.07f);
+        state.apply(skeleton);
+        skeleton.updateWorldTransform();
     }
     skeleton.setToSetupPose();
     skeleton.updateWorldTransform();
