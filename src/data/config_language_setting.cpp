@@ -1,5 +1,6 @@
 #include "data/config_language_setting.h"
 
+#include "engine/application.h"
 #include "engine/user_defaults.h"
 
 #include <array>
@@ -34,8 +35,11 @@ const LanguageRow* rowFor(int type) {
     return &kLanguages[static_cast<size_t>(type)];
 }
 
+static_assert(ConfigLanguageSetting::kChinese == static_cast<int>(eng::LanguageType::Chinese) &&
+              ConfigLanguageSetting::kDutch == static_cast<int>(eng::LanguageType::Dutch) &&
+              ConfigLanguageSetting::kArabic == static_cast<int>(eng::LanguageType::Arabic));
+
 std::unique_ptr<ConfigLanguageSetting> g_languageSetting;
-int g_systemLanguageType = ConfigLanguageSetting::kEnglish;
 
 } // namespace
 
@@ -51,17 +55,14 @@ void ConfigLanguageSetting::release() {
     g_languageSetting.reset();
 }
 
-void ConfigLanguageSetting::setSystemLanguageType(int type) {
-    g_systemLanguageType = type;
-}
-
 int ConfigLanguageSetting::systemLanguageType() {
-    return g_systemLanguageType;
+    const eng::Application* app = eng::Application::instance();
+    return app ? static_cast<int>(app->currentLanguage()) : kEnglish;
 }
 
 void ConfigLanguageSetting::queryUsedLanguage() {
     int type = eng::UserDefaults::instance().getIntegerForKey(kStoreKey, -1);
-    if (type == -1) type = g_systemLanguageType;
+    if (type == -1) type = systemLanguageType();
     take(type);
 }
 

@@ -5,17 +5,16 @@
 // front of the search paths for it.
 //
 // The choice is kept as the integer "LanguageType" in the user-default store;
-// -1 (the key missing) means nobody has chosen, and the system's language is
-// used. The system's language type comes from the start-up code, which feeds it
-// through `setSystemLanguageType` before the first `instance()` call; until it
-// does, the system language is English.
+// -1 (the key missing) means nobody has chosen, and the system's language, as
+// the application object reports it, is used (English when there is none).
 //
 // Engine thread only.
 #include <string>
 
 class ConfigLanguageSetting {
   public:
-    // The numbers that have their own row; every other number is named "Default".
+    // The numbers that have their own row (the engine's numbers of these
+    // languages); every other number is named "Default".
     enum LanguageType : int {
         kEnglish = 0,
         kChinese = 1,
@@ -39,8 +38,8 @@ class ConfigLanguageSetting {
     // Destroys it; the next instance() makes and queries a new one.
     static void release();
 
-    // The system's language type, as the application reports it.
-    static void setSystemLanguageType(int type);
+    // The system's language type: the application object's current language,
+    // English when there is no application.
     static int systemLanguageType();
 
     // Reads the stored choice (the system language when none); writes nothing.

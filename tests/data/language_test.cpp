@@ -1,4 +1,5 @@
 #include "data/config_language_setting.h"
+#include "engine/application.h"
 #include "engine/user_defaults.h"
 
 #include <gtest/gtest.h>
@@ -9,12 +10,17 @@ namespace {
 
 using Lang = ConfigLanguageSetting;
 
+// An application that only answers its system language.
+class LanguageApp : public eng::Application {
+  public:
+    bool didFinishLaunching() override { return true; }
+    void didEnterBackground() override {}
+    void willEnterForeground() override {}
+};
+
 class LanguageSetting : public ::testing::Test {
   protected:
-    void TearDown() override {
-        Lang::setSystemLanguageType(Lang::kEnglish);
-        Lang::instance()->setCurLanguage(Lang::kEnglish);
-    }
+    void TearDown() override { Lang::instance()->setCurLanguage(Lang::kEnglish); }
 };
 
 TEST(LanguageTable, NamesAndFoldersOfEveryNumber) {
@@ -55,11 +61,23 @@ TEST_F(LanguageSetting, InstanceReadsTheStoredChoiceOrFallsBackToTheSystemWithou
 
     // Nothing stored: the system's language, and the store stays without a choice.
     store.deleteValueForKey(Lang::kStoreKey);
-    Lang::setSystemLanguageType(Lang::kChinese);
-    Lang::release();
-    EXPECT_EQ(Lang::instance()->getCurLanguage(), Lang::kChinese);
-    EXPECT_EQ(Lang::instance()->getCurLanguageName(), "Chinese");
-    EXPECT_FALSE(store.hasKey(Lang::kStoreKey));
+    {
+        LanguageApp app;
+        app.setSystemLanguage(eng::LanguageType::Chinese);
+        Lang::release();
+        EXPECT_EQ(Lang::instance()->getCurLanguage(), Lang::kChinese);
+        EXPECT_EQ(Lang::instance()->getCurLanguageName(), "Chinese");
+        EXPECT_FALSE(store.hasKey(Lang::kStoreKey));
+        // A system language without a row of its own.
+        app.setSystemLanguage(eng::LanguageType::Polish);
+        Lang::instance()->queryUsedLanguage();
+        EXPECT_EQ(Lang::instance()->getCurLanguage(), 14);
+        EXPECT_EQ(Lang::instance()->getCurLanguageName(), "Default");
+    }
+    // No application: English.
+    ASSERT_EQ(eng::Application::instance(), nullptr);
+    Lang::instance()->queryUsedLanguage();
+    EXPECT_EQ(Lang::instance()->getCurLanguageName(), "English");
 
     // An unknown stored number is kept as it is and named "Default".
     store.setIntegerForKey(Lang::kStoreKey, 42);
