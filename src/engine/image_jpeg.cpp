@@ -87,6 +87,11 @@ void cmykRowToRgba(uint8_t* row, int width, bool inverted) {
     }
 }
 
+// Kept out of runDecode: C++ temporaries must not live in a frame that setjmp returns to.
+[[gnu::noinline]] void reportTooLarge(std::string* error, int64_t width, int64_t height) {
+    *error = "picture too large (" + std::to_string(width) + "x" + std::to_string(height) + ")";
+}
+
 bool runDecode(DecodeJob* job) {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
@@ -110,8 +115,7 @@ bool runDecode(DecodeJob* job) {
     const int64_t width = cinfo.image_width, height = cinfo.image_height;
     if (width > job->options->maxDimension || height > job->options->maxDimension ||
         width * height > job->options->maxPixels) {
-        *job->error =
-            "picture too large (" + std::to_string(width) + "x" + std::to_string(height) + ")";
+        reportTooLarge(job->error, width, height);
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
