@@ -8,20 +8,34 @@
 
 namespace assetgen {
 
-FontLibrary::FontLibrary(std::string directory) : directory_(std::move(directory)) {
-    if (FT_Init_FreeType(&library_) != 0) {
-        library_ = nullptr;
-        ENG_ERROR("assetgen", "FreeType could not start");
-    }
+namespace {
+// One FreeType library for the process, kept to its end: faces closed by cairo
+// whenever it drops a font need it.
+FT_Library freeType() {
+    static FT_Library library = [] {
+        FT_Library l = nullptr;
+        if (FT_Init_FreeType(&l) != 0) {
+            ENG_ERROR("assetgen", "FreeType could not start");
+            return static_cast<FT_Library>(nullptr);
+        }
+        return l;
+    }();
+    return library;
 }
 
+const cairo_user_data_key_t kFaceKey{};
+
+void closeFace(void* face) {
+    FT_Done_Face(static_cast<FT_Face>(face));
+}
+} // namespace
+
+FontLibrary::FontLibrary(std::string directory) : directory_(std::move(directory)) {}
+
 FontLibrary::~FontLibrary() {
-    for (Slot* s : {&regular_, &bold_}) {
-        // The cairo face keeps using the FreeType face until it is destroyed.
+    // Our reference only: the FreeType face closes when cairo releases the font.
+    for (Slot* s : {&regular_, &bold_})
         if (s->cairo) cairo_font_face_destroy(s->cairo);
-        if (s->face) FT_Done_Face(s->face);
-    }
-    if (library_) FT_Done_FreeType(library_);
 }
 
 std::string FontLibrary::pathOf(std::string_view fileName) const {
@@ -40,13 +54,20 @@ FontLibrary::Slot& FontLibrary::slot(FontStyle style) {
     if (!s.tried) {
         s.tried = true;
         std::string path = pathOf(fileNameOf(style));
-        if (!library_ || FT_New_Face(library_, path.c_str(), 0, &s.face) != 0) {
+        FT_Library library = freeType();
+        if (!library || FT_New_Face(library, path.c_str(), 0, &s.face) != 0) {
             s.face = nullptr;
             ENG_ERROR("assetgen", "cannot load the font %s", path.c_str());
         } else {
             // No hinting: outlines stay as designed and the output does not
             // depend on the hinter's settings.
             s.cairo = cairo_ft_font_face_create_for_ft_face(s.face, FT_LOAD_NO_HINTING);
+            if (cairo_font_face_set_user_data(s.cairo, &kFaceKey, s.face, closeFace) !=
+                CAIRO_STATUS_SUCCESS) {
+                // Cairo could not take the face: keep both to the end rather than
+                // close a face it may still use.
+                ENG_WARN("assetgen", "cairo keeps no hold of %s", path.c_str());
+            }
         }
     }
     return s;

@@ -25,7 +25,9 @@ class FontLibrary {
     std::string pathOf(std::string_view fileName) const;
     static std::string_view fileNameOf(FontStyle style);
 
-    // Null (with a log line, once) when the face cannot be loaded.
+    // Null (with a log line, once) when the face cannot be loaded. The FreeType
+    // face lives as long as cairo holds the font (cairo's caches may outlive
+    // this object), so it is closed when cairo lets the font go.
     FT_Face face(FontStyle style);
     cairo_font_face_t* cairoFace(FontStyle style);
 
@@ -38,7 +40,6 @@ class FontLibrary {
     Slot& slot(FontStyle style);
 
     std::string directory_;
-    FT_Library library_ = nullptr;
     Slot regular_, bold_;
 };
 
