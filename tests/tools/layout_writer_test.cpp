@@ -31,6 +31,8 @@ Layout sample() {
         customNode("odd", "CheckBoxObjectData").add(sprite("oddChild", "o.png")),
         skeleton("hero", "s/hero.json"),
         nestedLayout("inner", "inner.json"),
+        scrollView("scroll"),
+        listView("list").vertical(),
     });
     ui.duration = 60;
     ui.ranges = {{"show", 0, 30}};
@@ -80,6 +82,8 @@ TEST(LayoutWriter, WritesTheCurrentFormatWithTimelinesBoundByActionTag) {
     EXPECT_EQ(kids.at(1)["PressedFileData"].getString("Path"), "p.png");
     EXPECT_EQ(kids.at(4).getString("ctype"), "CheckBoxObjectData");
     EXPECT_EQ(kids.at(5)["JsonFile"].getString("Path"), "s/hero.json");
+    EXPECT_FALSE(kids.at(7).has("ScrollDirectionType")); // unset: the loader's horizontal
+    EXPECT_EQ(kids.at(8).getString("DirectionType"), "Vertical");
 
     EXPECT_EQ(content["Animation"].getInt("Duration"), 60);
     eng::JsonValue timelines = content["Animation"]["Timelines"];

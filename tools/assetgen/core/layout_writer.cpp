@@ -152,9 +152,10 @@ class Writer {
     }
 
     void layerMembers(Json& o, const Node& n) {
-        if (n.kind == NodeKind::ScrollView)
+        // A missing direction means horizontal to the loader; written only when set.
+        if (n.direction && n.kind == NodeKind::ScrollView)
             o.set("ScrollDirectionType", directionText(n));
-        else if (n.kind == NodeKind::ListView || n.kind == NodeKind::PageView)
+        else if (n.direction && (n.kind == NodeKind::ListView || n.kind == NodeKind::PageView))
             o.set("DirectionType", directionText(n));
         if (n.size) o.set("Size", point(*n.size));
         if (n.clip) o.set("ClipAble", *n.clip);
@@ -173,7 +174,6 @@ class Writer {
     }
 
     static std::string directionText(const Node& n) {
-        // A missing direction means horizontal to the loader; write it only when set.
         return n.direction == Direction::Vertical ? "Vertical" : "Horizontal";
     }
 

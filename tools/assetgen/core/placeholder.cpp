@@ -31,7 +31,7 @@ void drawPlaceholder(Picture& p, const PlaceholderStyle& s) {
         p.heart(cx, cy + r * 0.1, r * 2, style);
         break;
     }
-    if (!s.label.empty()) {
+    if (s.showLabel && !s.label.empty()) {
         double boxH = std::min(h * 0.5, 40.0);
         p.fitText(s.label, m + w * 0.1, cy - boxH / 2, w * 0.8, boxH, 22, palette::ink);
     }

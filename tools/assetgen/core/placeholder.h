@@ -17,6 +17,7 @@ struct PlaceholderStyle {
     Color color = palette::rose;
     double margin = 2; // transparent border around the shape, in pixels
     double outline = 2;
+    bool showLabel = true; // false: the label only chooses the colour
 };
 
 void drawPlaceholder(Picture& picture, const PlaceholderStyle& style);

@@ -63,8 +63,9 @@ void pictures(Pack& pack) {
     pack.placeholder(
         "showcase/btn_disabled.png", 200, 72,
         {.label = "disabled", .shape = Shape::Pill, .autoColor = false, .color = palette::grey});
-    pack.placeholder("showcase/icon_star.png", 64, 64, {.label = "", .shape = Shape::Star});
-    pack.placeholder("showcase/icon_heart.png", 64, 64, {.label = "", .shape = Shape::Heart});
+    pack.placeholder("showcase/icon_star.png", 64, 64, {.shape = Shape::Star, .showLabel = false});
+    pack.placeholder("showcase/icon_heart.png", 64, 64,
+                     {.shape = Shape::Heart, .showLabel = false});
     pack.placeholder("showcase/icon_gift.png", 64, 64, {.label = "gift", .shape = Shape::Box});
     pack.placeholder("showcase/photo.png", 160, 120, {.label = "photo", .shape = Shape::Box});
     pack.placeholder("showcase/frame_a.png", 64, 64, {.label = "A", .shape = Shape::Circle});
