@@ -23,8 +23,7 @@ struct CpuBackend::Scratch {
     std::vector<pixman_box32_t> boxes; // coverage spans of a slanted quad
     Image selfCopy;                    // a target drawn into itself is read from a copy
     std::set<uint64_t> warned;         // blend values already reported
-    uint32_t span[256];
-    Color4B spanColors[256];
+    alignas(16) Color4B span[256];     // shaded colours of one span, read as pixel words
 };
 
 namespace {
@@ -258,6 +257,7 @@ void rasterise(const DrawInput& in, CpuBackend::Scratch& scratch) {
             std::equal(a.color, a.color + 4, b.color) && std::equal(a.color, a.color + 4, c.color);
         const Point2d pts[3] = {a.position, b.position, c.position};
 
+        raster::Word* words = reinterpret_cast<raster::Word*>(scratch.span);
         auto span = [&](int row, int x0, int x1) {
             for (int x = x0; x < x1;) {
                 const int n = std::min(256, x1 - x);
@@ -294,18 +294,17 @@ void rasterise(const DrawInput& in, CpuBackend::Scratch& scratch) {
                     fs.mask = &mask;
                     fs.uniforms = uniforms;
                     fs.detail = &shade;
-                    program->shade(fs, scratch.spanColors);
-                    std::memcpy(scratch.span, scratch.spanColors, size_t(n) * 4);
+                    program->shade(fs, scratch.span);
                 } else {
-                    raster::shadeStandard(shade, n, scratch.span);
+                    raster::shadeStandard(shade, n, words);
                 }
                 if (recording) {
-                    raster::stencilSpan(
-                        recording->marks.data() + size_t(row) * recording->width + x, scratch.span,
-                        n, recording->threshold, recording->everyPixel);
+                    raster::stencilSpan(recording->marks.data() + size_t(row) * recording->width +
+                                            x,
+                                        words, n, recording->threshold, recording->everyPixel);
                 } else {
                     auto* dst = reinterpret_cast<uint32_t*>(in.pixels->row(row)) + x;
-                    raster::blendSpan(dst, scratch.span, n, blend);
+                    raster::blendSpan(dst, words, n, blend);
                 }
                 x += n;
             }

@@ -145,12 +145,8 @@ Program* ProgramCache::gray() {
     if (Program* existing = get(kProgramGray)) return existing;
     return add(Program::create(kProgramGray, [](const FragmentSpan& span, Color4B* out) {
         span.standard(out);
-        for (int i = 0; i < span.count; ++i) {
-            Color4B c = out[i];
-            // 0.299, 0.587 and 0.114 in 16-bit fixed point; they sum to one exactly.
-            auto grey = uint8_t((19595u * c.r + 38470u * c.g + 7471u * c.b + 32768u) >> 16);
-            out[i] = {grey, grey, grey, c.a};
-        }
+        static_assert(sizeof(Color4B) == 4, "colours are packed RGBA bytes");
+        raster::grayscaleSpan(reinterpret_cast<uint8_t*>(out), span.count);
     }));
 }
 

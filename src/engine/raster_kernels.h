@@ -21,6 +21,9 @@ namespace eng::raster {
 // Pixels are RGBA bytes, read as little-endian words: red in the low byte.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the pixel words assume little-endian");
 
+// A pixel word of a span buffer, which programs also fill as Color4B bytes.
+typedef uint32_t __attribute__((__may_alias__)) Word;
+
 constexpr uint32_t pack(Color4B c) {
     return uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16 | uint32_t(c.a) << 24;
 }
@@ -39,6 +42,34 @@ inline int32_t toFixed(double v) {
 uint32_t fetchNearest(const Sampler& s, int32_t x, int32_t y);
 uint32_t fetchBilinear(const Sampler& s, int32_t x, int32_t y);
 
+// The texels a span reads from, and how far reads are clamped.
+struct TexelWindow {
+    const uint32_t* pixels;
+    int stride;
+    int x0, x1m, y0, y1m; // clamp to [x0, x1m] x [y0, y1m]
+};
+
+// Texels along a span: coordinates start at (u, v) and step by (du, dv) per pixel,
+// 16.16 fixed point, wrapping rather than overflowing.
+void fetchSpan(const TexelWindow& window, bool bilinear, uint32_t u, uint32_t v, uint32_t du,
+               uint32_t dv, int count, Word* out);
+
+// Whether the wide (AVX2) kernels run where the processor has them; both ways give
+// the same bytes. For tests that compare them.
+void setWideKernelsEnabled(bool enabled);
+bool wideKernelsActive();
+
+namespace avx2 {
+// `count` a multiple of 8; the caller checks the processor.
+void fetchNearest(const TexelWindow& w, uint32_t u, uint32_t v, uint32_t du, uint32_t dv, int count,
+                  Word* out);
+void fetchBilinear(const TexelWindow& w, uint32_t u, uint32_t v, uint32_t du, uint32_t dv,
+                   int count, Word* out);
+void over(uint32_t* dst, const Word* src, int count);
+// Every pixel times one colour, channel by channel.
+void modulate(Word* pixels, uint32_t color, int count);
+} // namespace avx2
+
 // Per channel x * y / 255, rounded.
 uint32_t mulPixel(uint32_t x, uint32_t y);
 
@@ -55,7 +86,9 @@ struct SpanShade {
 };
 
 // Texture times vertex colour for `count` pixels.
-void shadeStandard(const SpanShade& shade, int count, uint32_t* out);
+void shadeStandard(const SpanShade& shade, int count, Word* out);
+// The grey look, in place: grey = 0.299 r + 0.587 g + 0.114 b, alpha kept.
+void grayscaleSpan(uint8_t* rgba, int count);
 // FragmentSpan::standard for spans the backend made.
 void standardSpan(const FragmentSpan& span, Color4B* out);
 
@@ -70,11 +103,11 @@ struct BlendSetup {
     static BlendSetup make(BlendFunc func, BlendEquation equation);
 };
 
-void blendSpan(uint32_t* dst, const uint32_t* src, int count, const BlendSetup& blend);
+void blendSpan(uint32_t* dst, const Word* src, int count, const BlendSetup& blend);
 
 // Stencil recording: marks the pixels whose drawn alpha is above the threshold
 // (every covered pixel when `everyPixel`).
-void stencilSpan(uint8_t* mask, const uint32_t* src, int count, uint8_t threshold, bool everyPixel);
+void stencilSpan(uint8_t* mask, const Word* src, int count, uint8_t threshold, bool everyPixel);
 
 // ---- Triangles
 
