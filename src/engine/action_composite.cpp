@@ -1,5 +1,10 @@
 #include "engine/action_composite.h"
 
+// Children are held by their parent action, and the action manager keeps every
+// action it removes during a frame alive until the frame ends, so a child's
+// callback may stop or restart the whole tree: after each call into a child the
+// parent checks its run generation and bails out.
+
 #include <algorithm>
 #include <cmath>
 
@@ -77,7 +82,7 @@ void Sequence::step(float dt) {
     const uint32_t generation = runGeneration();
     double remaining = dt;
     while (current_ < actions_.size()) {
-        RefPtr<FiniteTimeAction> child = actions_[current_];
+        FiniteTimeAction* child = actions_[current_].get();
         if (!currentStarted_) {
             child->startWithTarget(target_);
             currentStarted_ = true;
@@ -106,9 +111,9 @@ bool Sequence::isDone() const {
 void Sequence::advanceTo(double time) {
     const uint32_t generation = runGeneration();
     while (current_ < actions_.size()) {
-        // Hold the child: a callback may stop this sequence and drop the last
-        // reference to it while the child is still at work.
-        RefPtr<FiniteTimeAction> child = actions_[current_];
+        // Children are held by this action, which the action manager keeps
+        // alive until the frame ends even when a callback stops it.
+        FiniteTimeAction* child = actions_[current_].get();
         if (!currentStarted_) {
             if (time + kTimeEpsilon < currentStart_) return;
             child->startWithTarget(target_);
@@ -152,8 +157,7 @@ void Spawn::startWithTarget(Node* target) {
     const uint32_t generation = runGeneration();
     finished_.assign(actions_.size(), false);
     float longest = 0;
-    RefVector<FiniteTimeAction> children = actions_;
-    for (auto& a : children) {
+    for (auto& a : actions_) {
         a->startWithTarget(target);
         if (!stillRunning(generation)) return;
         longest = std::max(longest, a->duration());
@@ -170,14 +174,13 @@ void Spawn::stop() {
 void Spawn::step(float dt) {
     elapsed_ += dt;
     const uint32_t generation = runGeneration();
-    RefVector<FiniteTimeAction> children = actions_;
-    for (size_t i = 0; i < children.size() && i < finished_.size(); ++i) {
+    for (size_t i = 0; i < actions_.size() && i < finished_.size(); ++i) {
         if (finished_[i]) continue;
-        children[i]->step(dt);
+        actions_[i]->step(dt);
         if (!stillRunning(generation)) return;
-        if (children[i]->isDone()) {
+        if (actions_[i]->isDone()) {
             finished_[i] = true;
-            children[i]->stop();
+            actions_[i]->stop();
         }
     }
 }
@@ -189,16 +192,15 @@ bool Spawn::isDone() const {
 void Spawn::update(float t) {
     const uint32_t generation = runGeneration();
     const double time = static_cast<double>(t) * duration_;
-    RefVector<FiniteTimeAction> children = actions_;
-    for (size_t i = 0; i < children.size() && i < finished_.size(); ++i) {
+    for (size_t i = 0; i < actions_.size() && i < finished_.size(); ++i) {
         if (finished_[i]) continue;
-        const double length = children[i]->duration();
+        const double length = actions_[i]->duration();
         const bool ends = time + kTimeEpsilon >= length;
-        children[i]->update(ends ? 1.0f : static_cast<float>(time / length));
+        actions_[i]->update(ends ? 1.0f : static_cast<float>(time / length));
         if (!stillRunning(generation)) return;
         if (ends) {
             finished_[i] = true;
-            children[i]->stop();
+            actions_[i]->stop();
         }
     }
 }
@@ -235,7 +237,7 @@ void Repeat::stop() {
 void Repeat::step(float dt) {
     elapsed_ += dt;
     const uint32_t generation = runGeneration();
-    RefPtr<FiniteTimeAction> inner = inner_;
+    FiniteTimeAction* inner = inner_.get();
     double remaining = dt;
     while (done_ < times_) {
         if (!innerRunning_) {
@@ -264,7 +266,7 @@ bool Repeat::isDone() const {
 
 void Repeat::advanceTo(double time) {
     const uint32_t generation = runGeneration();
-    RefPtr<FiniteTimeAction> inner = inner_;
+    FiniteTimeAction* inner = inner_.get();
     while (done_ < times_) {
         if (!innerRunning_) {
             inner->startWithTarget(target_);
@@ -310,7 +312,7 @@ void RepeatForever::stop() {
 
 void RepeatForever::step(float dt) {
     const uint32_t generation = runGeneration();
-    RefPtr<ActionInterval> inner = inner_;
+    ActionInterval* inner = inner_.get();
     inner->step(dt);
     if (!stillRunning(generation) || !inner->isDone()) return;
     const double length = inner->duration();

@@ -35,13 +35,45 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     action->startWithTarget(target);
 }
 
+void ActionManager::bury(RefPtr<Action> action) {
+    if (updating_) graveyard_.push_back(std::move(action));
+}
+
 void ActionManager::removeSlot(Entry* entry, size_t index) {
     RefPtr<Action> action = std::move(entry->actions[index].action);
     entry->actions[index].action = nullptr;
     running_.erase(action.get());
     needsPurge_ = true;
     if (action->isRunning()) action->stop();
-    if (!updating_) purge();
+    if (!updating_) {
+        std::erase_if(entry->actions, [](const Slot& s) { return !s.action; });
+        if (entry->actions.empty() && !entry->removed) retire(entry);
+    }
+    bury(std::move(action));
+}
+
+void ActionManager::retire(Entry* entry) {
+    entry->removed = true;
+    index_.erase(entry->target.get());
+    needsPurge_ = true;
+    // Stop everything only after the entry is detached: a stop may run code
+    // that starts new actions on the same node, which go to a new entry.
+    std::vector<RefPtr<Action>> stopping;
+    for (auto& slot : entry->actions) {
+        if (slot.action) {
+            running_.erase(slot.action.get());
+            stopping.push_back(std::move(slot.action));
+            slot.action = nullptr;
+        }
+    }
+    entry->actions.clear();
+    for (auto& action : stopping)
+        if (action->isRunning()) action->stop();
+    for (auto& action : stopping)
+        bury(std::move(action));
+    // Outside a frame the node is let go at once (it may die here); the empty
+    // entry is compacted away later.
+    if (!updating_) entry->target = nullptr;
 }
 
 void ActionManager::removeAction(Action* action) {
@@ -83,30 +115,16 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     Entry* entry = find(target);
     if (!entry) return;
     RefPtr<Node> keep(target);
-    entry->removed = true;
-    index_.erase(target);
-    // Stop everything only after the entry is detached: a stop may run code
-    // that starts new actions on the same node, which go to a new entry.
-    std::vector<RefPtr<Action>> stopping;
-    for (auto& slot : entry->actions) {
-        if (slot.action) {
-            running_.erase(slot.action.get());
-            stopping.push_back(std::move(slot.action));
-            slot.action = nullptr;
-        }
-    }
-    needsPurge_ = true;
-    for (auto& action : stopping)
-        if (action->isRunning()) action->stop();
-    if (!updating_) purge();
+    retire(entry);
 }
 
 void ActionManager::removeAllActions() {
-    std::vector<Node*> targets;
+    std::vector<Entry*> live;
     for (auto& entry : entries_)
-        if (!entry->removed) targets.push_back(entry->target.get());
-    for (Node* target : targets)
-        removeAllActionsFromTarget(target);
+        if (!entry->removed) live.push_back(entry.get());
+    for (Entry* entry : live)
+        retire(entry);
+    purge();
 }
 
 Action* ActionManager::actionByTag(int tag, const Node* target) const {
@@ -149,25 +167,43 @@ bool ActionManager::isTargetPaused(const Node* target) const {
     return entry && entry->paused;
 }
 
+// Entries, their action lists and the actions are separate allocations; asking
+// for them a few entries ahead, one level deeper each step, hides most of the
+// memory latency when many nodes have actions.
+void ActionManager::prefetchAhead(size_t e) const {
+    const size_t n = entries_.size();
+    if (e + 8 < n) __builtin_prefetch(entries_[e + 8].get());
+    if (e + 4 < n) __builtin_prefetch(entries_[e + 4]->actions.data());
+    if (e + 2 < n) {
+        const Entry* ahead = entries_[e + 2].get();
+        if (!ahead->actions.empty()) __builtin_prefetch(ahead->actions.front().action.get());
+    }
+}
+
 void ActionManager::update(float dt) {
     TreeWalkGuard guard;
+    // Dead entries left by removals since the last frame go first.
+    purge();
     ++pass_;
     updating_ = true;
     for (size_t e = 0; e < entries_.size(); ++e) {
+        prefetchAhead(e);
         Entry* entry = entries_[e].get();
         if (entry->removed || entry->paused) continue;
         for (size_t i = 0; i < entry->actions.size(); ++i) {
             if (entry->removed || entry->paused) break;
             const Slot& slot = entry->actions[i];
             if (!slot.action || slot.addedPass == pass_) continue;
-            // A copy: the step may add actions to this very list.
-            RefPtr<Action> action = slot.action;
+            // No reference taken: whatever the step removes stays in the
+            // graveyard until the frame ends. The list may grow meanwhile.
+            Action* action = slot.action.get();
             action->step(dt);
-            if (entry->actions[i].action == action && action->isDone()) removeSlot(entry, i);
+            if (entry->actions[i].action.get() == action && action->isDone()) removeSlot(entry, i);
         }
     }
     updating_ = false;
     purge();
+    graveyard_.clear();
 }
 
 void ActionManager::purge() {

@@ -59,9 +59,17 @@ class ActionManager : public Ref {
 
     Entry* find(const Node* target) const;
     void removeSlot(Entry* entry, size_t index);
+    // Takes a node's entry out of service: its actions are stopped, its node
+    // let go (at the end of the frame when updating).
+    void retire(Entry* entry);
+    void bury(RefPtr<Action> action);
     void purge();
+    void prefetchAhead(size_t entry) const;
 
     std::vector<std::unique_ptr<Entry>> entries_;
+    // Actions removed during a frame live until it ends: a removed action may
+    // be the one stepping, or the parent of the one stepping.
+    std::vector<RefPtr<Action>> graveyard_;
     std::unordered_map<const Node*, Entry*> index_;
     std::unordered_map<const Action*, Entry*> running_; // which node each action runs on
     uint64_t pass_ = 0;

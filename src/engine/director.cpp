@@ -151,18 +151,20 @@ void Director::setNextScene() {
 void Director::dropAllScenes() {
     TreeWalkGuard guard;
     next_ = nullptr;
-    if (running_) {
-        RefPtr<Scene> old = running_;
-        running_ = nullptr;
+    RefPtr<Scene> old = running_;
+    running_ = nullptr;
+    if (old) {
         if (old->isRunning()) {
             old->onExitTransitionDidStart();
             old->onExit();
         }
         old->cleanup();
     }
+    // The stack holds the running scene too; the others are cleaned up once each.
     RefVector<Scene> stack;
     stack.swap(stack_);
     for (auto& scene : stack) {
+        if (scene == old) continue;
         if (scene->isRunning()) scene->onExit();
         scene->cleanup();
     }

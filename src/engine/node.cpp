@@ -38,6 +38,12 @@ std::vector<Node*>& visitScratch() {
     return scratch;
 }
 
+// The fields a visit reads are in the first two cache lines of a node.
+inline void prefetchNode(const Node* node) {
+    __builtin_prefetch(node);
+    __builtin_prefetch(reinterpret_cast<const char*>(node) + 64);
+}
+
 } // namespace
 
 Node* Node::create() {
@@ -50,8 +56,10 @@ Node::~Node() {
     // Children outlive their parent only when someone else holds them.
     for (auto& child : children_)
         child->parent_ = nullptr;
+    // Nodes built on a worker thread and never scheduled or listened to do not
+    // touch the engine thread's scheduler and dispatcher here.
     Director& director = Director::instance();
-    director.scheduler().unscheduleAllForTarget(this);
+    if (everScheduled_) director.scheduler().unscheduleAllForTarget(this);
     if (eventListenerCount_ > 0) director.eventDispatcher().removeListenersForNode(this);
 }
 
@@ -310,11 +318,16 @@ const AffineTransform& Node::nodeToParentTransform() const {
     float cx = 1, sx = 0, cy = 1, sy = 0;
     if (rotationX_ != 0 || rotationY_ != 0) {
         float radiansX = -degreesToRadians(rotationX_);
-        float radiansY = -degreesToRadians(rotationY_);
         cx = std::cos(radiansX);
         sx = std::sin(radiansX);
-        cy = std::cos(radiansY);
-        sy = std::sin(radiansY);
+        if (rotationY_ == rotationX_) { // a plain rotation: one angle
+            cy = cx;
+            sy = sx;
+        } else {
+            float radiansY = -degreesToRadians(rotationY_);
+            cy = std::cos(radiansY);
+            sy = std::sin(radiansY);
+        }
     }
     bool needsSkew = skewX_ != 0 || skewY_ != 0;
     const Vec2& ap = anchorPointInPoints_;
@@ -395,14 +408,17 @@ void Node::updateCascadeOpacity() {
 void Node::setCascadeOpacityEnabled(bool enabled) {
     if (cascadeOpacity_ == enabled) return;
     cascadeOpacity_ = enabled;
-    if (enabled) {
+    if (enabled)
         updateCascadeOpacity();
-    } else {
-        displayedOpacity_ = realOpacity_;
-        displayedColorChanged();
-        for (auto& child : children_)
-            child->updateDisplayedOpacity(255);
-    }
+    else
+        disableCascadeOpacity();
+}
+
+void Node::disableCascadeOpacity() {
+    displayedOpacity_ = realOpacity_;
+    displayedColorChanged();
+    for (auto& child : children_)
+        child->updateDisplayedOpacity(255);
 }
 
 void Node::setColor(const Color3B& color) {
@@ -429,14 +445,17 @@ void Node::updateCascadeColor() {
 void Node::setCascadeColorEnabled(bool enabled) {
     if (cascadeColor_ == enabled) return;
     cascadeColor_ = enabled;
-    if (enabled) {
+    if (enabled)
         updateCascadeColor();
-    } else {
-        displayedColor_ = realColor_;
-        displayedColorChanged();
-        for (auto& child : children_)
-            child->updateDisplayedColor(Color3B::white());
-    }
+    else
+        disableCascadeColor();
+}
+
+void Node::disableCascadeColor() {
+    displayedColor_ = realColor_;
+    displayedColorChanged();
+    for (auto& child : children_)
+        child->updateDisplayedColor(Color3B::white());
 }
 
 // --- drawing ---------------------------------------------------------------
@@ -453,8 +472,9 @@ uint32_t Node::processParentFlags(const AffineTransform& parentToWorld, uint32_t
         else
             modelView_ = parentToWorld * local;
     }
-    transformUpdated_ = false;
-    contentSizeDirty_ = false;
+    // Written only when set: most nodes are clean, and their lines stay clean too.
+    if (transformUpdated_) transformUpdated_ = false;
+    if (contentSizeDirty_) contentSizeDirty_ = false;
     return flags;
 }
 
@@ -472,19 +492,24 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, uint3
     for (auto& child : children_)
         scratch.push_back(child.get());
     const size_t end = scratch.size();
+    // Children sit wherever they were allocated; asking for the next few ahead
+    // of time hides most of the memory latency of a wide tree.
+    constexpr size_t kAhead = 6;
+    for (size_t k = begin; k < end && k < begin + kAhead; ++k)
+        prefetchNode(scratch[k]);
+    auto visitChild = [&](size_t i) {
+        if (i + kAhead < end) prefetchNode(scratch[i + kAhead]);
+        Node* child = scratch[i];
+        // A child taken out during the walk is skipped.
+        if (child->parent_ == this) child->visit(renderer, modelView_, flags);
+    };
+    // The scratch may grow meanwhile, so entries are read by index.
     size_t i = begin;
-    // A child taken out during the walk is skipped (the scratch may grow
-    // meanwhile, so entries are read by index).
-    for (; i < end; ++i) {
-        Node* child = scratch[i];
-        if (child->localZOrder_ >= 0) break;
-        if (child->parent_ == this) child->visit(renderer, modelView_, flags);
-    }
+    for (; i < end && scratch[i]->localZOrder_ < 0; ++i)
+        visitChild(i);
     draw(renderer, modelView_, flags);
-    for (; i < end; ++i) {
-        Node* child = scratch[i];
-        if (child->parent_ == this) child->visit(renderer, modelView_, flags);
-    }
+    for (; i < end; ++i)
+        visitChild(i);
     scratch.resize(begin);
 }
 
@@ -591,6 +616,7 @@ size_t Node::numberOfRunningActionsByTag(int tag) const {
 // --- scheduling ------------------------------------------------------------
 
 void Node::scheduleUpdateWithPriority(int priority) {
+    everScheduled_ = true;
     scheduler().scheduleUpdate(
         this, priority, [this](float dt) { update(dt); }, !running_);
 }
@@ -609,6 +635,7 @@ void Node::schedule(std::function<void(float)> job, float interval, const std::s
 
 void Node::schedule(std::function<void(float)> job, float interval, unsigned repeat, float delay,
                     const std::string& key) {
+    everScheduled_ = true;
     scheduler().schedule(this, key, std::move(job), interval, repeat, delay, !running_);
 }
 

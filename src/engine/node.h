@@ -161,6 +161,8 @@ class Node : public Ref {
     virtual void updateDisplayedOpacity(uint8_t parentOpacity);
     bool isCascadeOpacityEnabled() const { return cascadeOpacity_; }
     virtual void setCascadeOpacityEnabled(bool enabled);
+    // Called when cascading is switched off: children show their own opacity again.
+    virtual void disableCascadeOpacity();
 
     const Color3B& color() const { return realColor_; }
     const Color3B& displayedColor() const { return displayedColor_; }
@@ -168,6 +170,7 @@ class Node : public Ref {
     virtual void updateDisplayedColor(const Color3B& parentColor);
     bool isCascadeColorEnabled() const { return cascadeColor_; }
     virtual void setCascadeColorEnabled(bool enabled);
+    virtual void disableCascadeColor();
 
     // --- drawing ------------------------------------------------------------
     // Sorts the children, then draws those with negative z, itself, and the
@@ -244,6 +247,20 @@ class Node : public Ref {
     void updateCascadeOpacity();
     void updateCascadeColor();
 
+    // Read by every visit, so kept together at the front of the object.
+    bool visible_ = true;
+    bool transformUpdated_ = true; // the world transform must be recomputed
+    bool contentSizeDirty_ = true;
+    bool reorderChildDirty_ = false;
+    mutable bool transformDirty_ = true; // the cached local transform is stale
+    bool running_ = false;
+    bool transitionFinished_ = false;
+    bool ignoreAnchorPointForPosition_ = false;
+    int localZOrder_ = 0;
+    RefVector<Node> children_;
+    Node* parent_ = nullptr;
+    AffineTransform modelView_;
+
     Vec2 position_;
     Vec2 anchorPoint_;
     Vec2 anchorPointInPoints_;
@@ -253,28 +270,17 @@ class Node : public Ref {
     float rotationX_ = 0, rotationY_ = 0;
     float skewX_ = 0, skewY_ = 0;
     mutable AffineTransform transform_;
-    AffineTransform modelView_;
-    mutable bool transformDirty_ = true;
-    bool transformUpdated_ = true;
-    bool contentSizeDirty_ = true;
-    bool ignoreAnchorPointForPosition_ = false;
-    bool visible_ = true;
-    bool running_ = false;
-    bool transitionFinished_ = false;
-    bool reorderChildDirty_ = false;
     bool cascadeOpacity_ = false;
     bool cascadeColor_ = false;
     uint8_t realOpacity_ = 255, displayedOpacity_ = 255;
     Color3B realColor_, displayedColor_;
     unsigned short cameraMask_ = 1;
-    int localZOrder_ = 0;
     float globalZOrder_ = 0;
-    uint64_t orderOfArrival_ = 0;
     int tag_ = kInvalidTag;
     int eventListenerCount_ = 0; // kept by the event dispatcher
+    bool everScheduled_ = false; // only then does the destructor need the scheduler
+    uint64_t orderOfArrival_ = 0;
     void* userData_ = nullptr;
-    Node* parent_ = nullptr;
-    RefVector<Node> children_;
     RefPtr<Ref> userObject_;
     std::string name_;
 };

@@ -17,6 +17,10 @@ constexpr double kTimeEpsilon = 1e-6;
 Scheduler::Scheduler() = default;
 Scheduler::~Scheduler() = default;
 
+// Removed entries are only marked: a callback of the entry may be running, and
+// compacting is done once per frame rather than per removal. What a removed
+// entry captured is dropped at once when no callback can be running.
+
 Scheduler::Target* Scheduler::findTarget(const Ref* target) const {
     auto it = index_.find(target);
     return it == index_.end() ? nullptr : it->second;
@@ -44,6 +48,18 @@ Scheduler::Job* Scheduler::findJob(Target* target, const std::string& key) const
     return nullptr;
 }
 
+void Scheduler::retire(Job* job) {
+    job->removed = true;
+    needsPurge_ = true;
+    if (!updating_) job->fn = nullptr;
+}
+
+void Scheduler::retire(Update* update) {
+    update->removed = true;
+    needsPurge_ = true;
+    if (!updating_) update->fn = nullptr;
+}
+
 void Scheduler::insertUpdate(std::unique_ptr<Update> update) {
     auto pos =
         std::upper_bound(updates_.begin(), updates_.end(), update->priority,
@@ -59,8 +75,7 @@ void Scheduler::scheduleUpdate(Ref* target, int priority, SchedulerJob fn, bool 
             existing->fn = std::move(fn);
             return;
         }
-        existing->removed = true;
-        needsPurge_ = true;
+        retire(existing);
         record->update = nullptr;
     }
     auto update = std::make_unique<Update>();
@@ -78,9 +93,8 @@ void Scheduler::scheduleUpdate(Ref* target, int priority, SchedulerJob fn, bool 
 void Scheduler::unscheduleUpdate(Ref* target) {
     Target* record = findTarget(target);
     if (!record || !record->update) return;
-    record->update->removed = true;
+    retire(record->update);
     record->update = nullptr;
-    needsPurge_ = true;
     maybeDropTarget(record);
 }
 
@@ -95,10 +109,7 @@ void Scheduler::schedule(Ref* target, const std::string& key, SchedulerJob fn, f
     Target* record = findOrAddTarget(target, paused);
     // A replaced job is retired rather than overwritten: its callback may be
     // the one running right now.
-    if (Job* old = findJob(record, key)) {
-        old->removed = true;
-        needsPurge_ = true;
-    }
+    if (Job* old = findJob(record, key)) retire(old);
     auto job = std::make_unique<Job>();
     job->key = key;
     job->fn = std::move(fn);
@@ -115,8 +126,7 @@ void Scheduler::unschedule(Ref* target, const std::string& key) {
     Target* record = findTarget(target);
     if (!record) return;
     if (Job* job = findJob(record, key)) {
-        job->removed = true;
-        needsPurge_ = true;
+        retire(job);
         maybeDropTarget(record);
     }
 }
@@ -130,30 +140,26 @@ void Scheduler::unscheduleAllForTarget(Ref* target) {
     Target* record = findTarget(target);
     if (!record) return;
     for (auto& job : record->jobs)
-        job->removed = true;
-    if (record->update) record->update->removed = true;
+        if (!job->removed) retire(job.get());
+    if (record->update) retire(record->update);
     record->update = nullptr;
     record->removed = true;
     index_.erase(target);
     needsPurge_ = true;
-    if (!updating_) purge();
 }
 
 void Scheduler::unscheduleAll() {
-    std::vector<Ref*> all;
-    for (auto& record : targets_) {
-        if (record->removed) continue;
-        if (record->update && record->update->priority == kPrioritySystem) {
+    unscheduleAllWhere([this](Ref* target) {
+        Target* record = findTarget(target);
+        // The engine's own updates stay, but not jobs on their targets.
+        if (record && record->update && record->update->priority == kPrioritySystem) {
             for (auto& job : record->jobs)
-                job->removed = true;
-            needsPurge_ = true;
-            continue;
+                if (!job->removed) retire(job.get());
+            return false;
         }
-        all.push_back(const_cast<Ref*>(record->raw));
-    }
-    for (Ref* target : all)
-        unscheduleAllForTarget(target);
-    if (!updating_) purge();
+        return true;
+    });
+    purge();
 }
 
 void Scheduler::unscheduleAllWhere(const std::function<bool(Ref*)>& pick) {
@@ -187,7 +193,6 @@ void Scheduler::maybeDropTarget(Target* record) {
     record->removed = true;
     index_.erase(record->raw);
     needsPurge_ = true;
-    if (!updating_) purge();
 }
 
 void Scheduler::runJob(Target* target, Job* job, double dt) {
@@ -211,8 +216,7 @@ void Scheduler::runJob(Target* target, Job* job, double dt) {
     if (job->removed) return;
     ++job->timesRun;
     if (!job->forever && job->timesRun > job->repeat) {
-        job->removed = true;
-        needsPurge_ = true;
+        retire(job);
         maybeDropTarget(target);
     }
 }
@@ -220,6 +224,7 @@ void Scheduler::runJob(Target* target, Job* job, double dt) {
 void Scheduler::update(float frameDt) {
     TreeWalkGuard guard; // nodes released by callbacks die after the frame's walk
     const double dt = static_cast<double>(frameDt) * timeScale_;
+    purge(); // what was dropped since the last frame
     ++pass_;
     updating_ = true;
 
@@ -237,7 +242,7 @@ void Scheduler::update(float frameDt) {
     // Keyed jobs, target by target in order of first use.
     for (size_t t = 0; t < targets_.size(); ++t) {
         Target* target = targets_[t].get();
-        if (target->removed || target->paused) continue;
+        if (target->removed || target->paused || target->jobs.empty()) continue;
         if (!target->alive()) {
             unscheduleAllForTarget(const_cast<Ref*>(target->raw));
             continue;

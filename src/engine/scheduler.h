@@ -117,6 +117,8 @@ class Scheduler {
     Job* findJob(Target* target, const std::string& key) const;
     void insertUpdate(std::unique_ptr<Update> update);
     void runJob(Target* target, Job* job, double dt);
+    void retire(Job* job);
+    void retire(Update* update);
     void purge();
     void maybeDropTarget(Target* target);
 

@@ -4,6 +4,7 @@
 #include "engine/clock.h"
 #include "engine/director.h"
 #include "engine/node.h"
+#include "engine/renderer.h"
 #include "engine/scene.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +14,10 @@
 
 namespace enginetest {
 
-// Node never looks inside the renderer it passes along, so visits in these
-// tests hand over storage that stands for one.
-inline eng::Renderer& placeholderRenderer() {
-    alignas(std::max_align_t) static unsigned char storage[64];
-    return *reinterpret_cast<eng::Renderer*>(storage);
+// Plain nodes draw nothing, so one renderer serves every visit of these tests.
+inline eng::Renderer& testRenderer() {
+    static eng::Renderer renderer;
+    return renderer;
 }
 
 // Counts live instances and records draws and life-cycle calls in a shared log.
@@ -102,7 +102,7 @@ class EngineTest : public ::testing::Test {
 
     void visitScene() {
         if (eng::Scene* scene = director().runningScene())
-            scene->visit(placeholderRenderer(), eng::AffineTransform::identity(),
+            scene->visit(testRenderer(), eng::AffineTransform::identity(),
                          eng::kFlagTransformDirty);
     }
 };

@@ -104,7 +104,7 @@ TEST_F(NodeTest, BoundingBoxAndSkewAndVisitOffset) {
     ProbeNode* probe = ProbeNode::make("p", &log);
     probe->setPosition(5, 5);
     probe->setVisitOffset({-5, 100});
-    probe->visit(enginetest::placeholderRenderer(), eng::AffineTransform::translation(1, 1),
+    probe->visit(enginetest::testRenderer(), eng::AffineTransform::translation(1, 1),
                  eng::kFlagTransformDirty);
     expectNear(probe->lastDrawTransform.apply(Vec2{0, 0}), {1, 106});
 }
@@ -120,14 +120,14 @@ TEST_F(NodeTest, VisitDrawsNegativeZThenSelfThenTheRestStableAmongEquals) {
     hidden->setVisible(false);
     parent->addChild(hidden, 1);
 
-    parent->visit(enginetest::placeholderRenderer(), {}, eng::kFlagTransformDirty);
+    parent->visit(enginetest::testRenderer(), {}, eng::kFlagTransformDirty);
     EXPECT_EQ(log, (std::vector<std::string>{"bNeg:draw", "parent:draw", "a0:draw", "c0:draw",
                                              "d2:draw"}));
 
     // A z-order change re-sorts, and counts as the latest arrival among equals.
     log.clear();
     parent->childByName("a0")->setLocalZOrder(0);
-    parent->visit(enginetest::placeholderRenderer(), {}, 0);
+    parent->visit(enginetest::testRenderer(), {}, 0);
     EXPECT_EQ(log, (std::vector<std::string>{"bNeg:draw", "parent:draw", "c0:draw", "a0:draw",
                                              "d2:draw"}));
 }
@@ -264,7 +264,7 @@ TEST_F(NodeTest, ChildRemovedDuringVisitIsDetachedAtOnceAndDiesAfterTheWalk) {
     witness->alive = &alive;
     parent->addChild(witness);
 
-    parent->visit(enginetest::placeholderRenderer(), {}, eng::kFlagTransformDirty);
+    parent->visit(enginetest::testRenderer(), {}, eng::kFlagTransformDirty);
     EXPECT_EQ(remover->countSeen, 2u) << "the count drops at once";
     EXPECT_EQ(witness->seen, 2) << "the removed node lives while the walk goes on";
     EXPECT_EQ(std::count(log.begin(), log.end(), "victim:draw"), 0)
