@@ -1,6 +1,7 @@
 #include "engine/director.h"
 
 #include "engine/action_manager.h"
+#include "engine/audio_engine.h"
 #include "engine/clock.h"
 #include "engine/event_dispatcher.h"
 #include "engine/log.h"
@@ -183,6 +184,8 @@ void Director::tick(float dt) {
         AutoreleasePool::current().drain();
         return;
     }
+    // Sounds that reached their end call back here, on the engine thread, every tick.
+    AudioEngine::instance().update();
     if (animating_) {
         ++totalFrames_;
         deltaTime_ = dt;

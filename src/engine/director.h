@@ -4,10 +4,11 @@
 // and does one frame per tick.
 //
 // A tick: run the work queued for the engine thread (always, even while the
-// animation loop is stopped, so a request that restarts it is handled); then,
-// when animating, update the scheduler (actions run through it), switch to the
-// next scene if one is pending, call the render hook with the running scene,
-// and finally drain the autorelease pool.
+// animation loop is stopped, so a request that restarts it is handled); update
+// the audio engine (finish callbacks of sounds that ended); then, when
+// animating, update the scheduler (actions run through it), switch to the next
+// scene if one is pending, call the render hook with the running scene (the
+// frame renderer draws it), and finally drain the autorelease pool.
 //
 // Scene changes take effect at the next tick. In the fixed-clock mode the host
 // advances the clock by one frame and ticks (advanceFixedFrames does both).
