@@ -226,12 +226,16 @@ TEST(UserDefaults, SurvivesFiftySigkillsMidWrite) {
             }
         }
         ::close(fds[1]);
+        // Wait for the child's first flush, so every round kills a writer at
+        // work however slowly a loaded machine starts processes.
+        int value = 0;
+        ASSERT_EQ(::read(fds[0], &value, sizeof value), static_cast<ssize_t>(sizeof value));
+        expected = value;
         ::usleep(static_cast<useconds_t>(pause(random)));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-        int value = 0;
         while (::read(fds[0], &value, sizeof value) == sizeof value)
             expected = value;
         ::close(fds[0]);
@@ -248,7 +252,7 @@ TEST(UserDefaults, SurvivesFiftySigkillsMidWrite) {
         }
         expected = n;
     }
-    EXPECT_GT(expected, 50); // the children did write
+    EXPECT_GE(expected, 50); // every child flushed at least once
 }
 
 } // namespace
