@@ -371,4 +371,44 @@ void BM_FrameTenLayers(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameTenLayers)->Unit(benchmark::kMillisecond);
 
+// Many small sprites (a particle system's worth): what each command costs beside
+// the composite itself. Same ratio as the quads: our rate / pixman's.
+void BM_ManySmallSprites(benchmark::State& state) {
+    eng::Renderer renderer;
+    eng::RefPtr<eng::RenderTarget> fb = eng::RenderTarget::createFrameBuffer(kFrameW, kFrameH);
+    const int size = 32, count = 2000;
+    auto sprite = spriteTexture(size, 120);
+    std::vector<eng::Vec2> at;
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int i = 0; i < count; ++i)
+        at.push_back({float(next() % (kFrameW - size)), float(next() % (kFrameH - size))});
+    const eng::Quad q = quadOf(0, 0, float(size), float(size), {200, 200, 200, 200});
+    eng::DrawState st;
+    st.texture = sprite;
+    auto ours = [&] {
+        renderer.begin(fb.get());
+        for (const eng::Vec2& p : at)
+            renderer.addQuad(0, eng::AffineTransform::translation(p.x, p.y), q, st);
+        renderer.end();
+        renderer.flush();
+    };
+    eng::Image& pixels = fb->texture()->pixelsForWriting();
+    pixman_image_t* dst = wrap(pixels);
+    pixman_image_t* src = wrap(sprite->image());
+    pixman_color_t alpha{0, 0, 0, 200 * 257};
+    pixman_image_t* mask = pixman_image_create_solid_fill(&alpha);
+    auto reference = [&] {
+        for (const eng::Vec2& p : at) {
+            const int x = int(p.x), y = kFrameH - int(p.y) - size;
+            pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dst, 0, 0, 0, 0, x, y, size, size);
+        }
+    };
+    compare(state, double(size) * size * count, ours, reference);
+    pixman_image_unref(mask);
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+}
+BENCHMARK(BM_ManySmallSprites)->Unit(benchmark::kMicrosecond);
+
 } // namespace

@@ -24,6 +24,14 @@ struct CpuBackend::Scratch {
     Image selfCopy;                    // a target drawn into itself is read from a copy
     std::set<uint64_t> warned;         // blend values already reported
     alignas(16) Color4B span[256];     // shaded colours of one span, read as pixel words
+    pixmanx::ImageRef alphaMasks[256]; // solid masks by alpha, made on first use
+    // The library's view of the texels last drawn (many sprites share a texture).
+    struct SourceView {
+        const uint8_t* data = nullptr;
+        int width = 0, height = 0;
+        PixelBox box;
+        pixmanx::ImageRef image;
+    } source;
 };
 
 namespace {
@@ -147,10 +155,6 @@ MaskUse maskFor(Tint tint, pixman_op_t op, BlendFunc func) {
     }
 }
 
-pixmanx::ImageRef alphaMask(uint8_t a) {
-    return pixmanx::solid({0, 0, 0, a});
-}
-
 pixmanx::ImageRef channelMask(Color4B c) {
     pixmanx::ImageRef m = pixmanx::solid(c);
     pixman_image_set_component_alpha(m.get(), 1);
@@ -160,50 +164,61 @@ pixmanx::ImageRef channelMask(Color4B c) {
 // The library's source for a textured quad: its texel box, sampled through the
 // quad's mapping, clamped at the box's edges.
 struct Source {
-    pixmanx::ImageRef image;
+    pixman_image_t* image = nullptr; // owned by the scratch cache or by `owner`
+    pixmanx::ImageRef owner;
     bool transformed = false;
     int offsetX = 0, offsetY = 0; // when not transformed: source = target + offset
 };
 
-Source makeSource(const Image& texels, TextureFilter filter, const PixelBox& box,
-                  const QuadMapping& m) {
+void composite(pixman_op_t op, const Source& src, pixman_image_t* mask, pixman_image_t* dst,
+               const PixelBox& box) {
+    const int sx = src.transformed ? box.x0 : box.x0 + src.offsetX;
+    const int sy = src.transformed ? box.y0 : box.y0 + src.offsetY;
+    pixman_image_composite32(op, src.image, mask, dst, sx, sy, 0, 0, box.x0, box.y0,
+                             box.x1 - box.x0, box.y1 - box.y0);
+}
+
+pixman_image_t* alphaMask(CpuBackend::Scratch& scratch, uint8_t a) {
+    pixmanx::ImageRef& mask = scratch.alphaMasks[a];
+    if (!mask) mask = pixmanx::solid({0, 0, 0, a});
+    return mask.get();
+}
+
+Source makeSource(CpuBackend::Scratch& scratch, const Image& texels, TextureFilter filter,
+                  const PixelBox& box, const QuadMapping& m) {
+    auto& view = scratch.source;
+    if (!view.image || view.data != texels.data() || view.width != texels.width() ||
+        view.height != texels.height() || view.box.x0 != box.x0 || view.box.y0 != box.y0 ||
+        view.box.x1 != box.x1 || view.box.y1 != box.y1) {
+        view.image = pixmanx::wrapBox(texels, box);
+        view.data = texels.data();
+        view.width = texels.width();
+        view.height = texels.height();
+        view.box = box;
+        pixman_image_set_repeat(view.image.get(), PIXMAN_REPEAT_PAD);
+    }
     Source s;
-    s.image = pixmanx::wrapBox(texels, box);
+    s.image = view.image.get();
     const double tx = m.tx - box.x0, ty = m.ty - box.y0;
     const bool identity = std::fabs(m.a - 1) < 1e-9 && std::fabs(m.d - 1) < 1e-9 &&
                           std::fabs(m.b) < 1e-9 && std::fabs(m.c) < 1e-9 &&
                           std::fabs(tx - std::round(tx)) < 1e-6 &&
                           std::fabs(ty - std::round(ty)) < 1e-6;
     if (identity) {
+        pixman_image_set_transform(s.image, nullptr);
         s.offsetX = int(std::round(tx));
         s.offsetY = int(std::round(ty));
     } else {
         pixman_transform_t t = pixmanx::transform(m.a, m.b, m.c, m.d, tx, ty);
-        pixman_image_set_transform(s.image.get(), &t);
-        pixman_image_set_filter(s.image.get(),
+        pixman_image_set_transform(s.image, &t);
+        pixman_image_set_filter(s.image,
                                 filter == TextureFilter::Nearest ? PIXMAN_FILTER_NEAREST
                                                                  : PIXMAN_FILTER_BILINEAR,
                                 nullptr, 0);
         s.transformed = true;
     }
-    pixman_image_set_repeat(s.image.get(), PIXMAN_REPEAT_PAD);
     return s;
 }
-
-void composite(pixman_op_t op, const Source& src, pixman_image_t* mask, pixman_image_t* dst,
-               const PixelBox& box) {
-    const int sx = src.transformed ? box.x0 : box.x0 + src.offsetX;
-    const int sy = src.transformed ? box.y0 : box.y0 + src.offsetY;
-    pixman_image_composite32(op, src.image.get(), mask, dst, sx, sy, 0, 0, box.x0, box.y0,
-                             box.x1 - box.x0, box.y1 - box.y0);
-}
-
-} // namespace
-
-CpuBackend::CpuBackend() : scratch_(std::make_unique<Scratch>()) {}
-CpuBackend::~CpuBackend() = default;
-
-namespace {
 
 struct DrawInput {
     RenderContext::ClipState* clip;
@@ -315,6 +330,9 @@ void rasterise(const DrawInput& in, CpuBackend::Scratch& scratch) {
 }
 
 } // namespace
+
+CpuBackend::CpuBackend() : scratch_(std::make_unique<Scratch>()) {}
+CpuBackend::~CpuBackend() = default;
 
 void CpuBackend::draw(RenderContext& context, const AffineTransform& transform,
                       const Vertex* vertices, size_t vertexCount, const uint16_t* indices,
@@ -442,11 +460,13 @@ void CpuBackend::draw(RenderContext& context, const AffineTransform& transform,
     }
 
     Source source;
-    if (texels)
-        source =
-            makeSource(*texels, filter, texelBox(v, 4, texels->width(), texels->height()), mapping);
-    else
-        source.image = pixmanx::solid(in.color);
+    if (texels) {
+        source = makeSource(scratch, *texels, filter,
+                            texelBox(v, 4, texels->width(), texels->height()), mapping);
+    } else {
+        source.owner = pixmanx::solid(in.color);
+        source.image = source.owner.get();
+    }
 
     if (kernel == Kernel::PixmanComposite) {
         pixman_image_t* dst = clip.target(pixels);
@@ -456,13 +476,13 @@ void CpuBackend::draw(RenderContext& context, const AffineTransform& transform,
             composite(*op, source, nullptr, dst, box);
             break;
         case MaskUse::Alpha:
-            composite(*op, source, alphaMask(in.color.a).get(), dst, box);
+            composite(*op, source, alphaMask(scratch, in.color.a), dst, box);
             break;
         case MaskUse::Channels:
             composite(*op, source, channelMask(in.color).get(), dst, box);
             break;
         case MaskUse::AlphaThenAdd:
-            composite(PIXMAN_OP_OUT_REVERSE, source, alphaMask(in.color.a).get(), dst, box);
+            composite(PIXMAN_OP_OUT_REVERSE, source, alphaMask(scratch, in.color.a), dst, box);
             composite(PIXMAN_OP_ADD, source, channelMask(in.color).get(), dst, box);
             break;
         case MaskUse::Invalid:
@@ -478,13 +498,18 @@ void CpuBackend::draw(RenderContext& context, const AffineTransform& transform,
             pixmanx::ImageRef temp(
                 pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, scratch.temp.data(), w * 4));
             const Tint tint = tintOf(in.color);
-            pixmanx::ImageRef mask = tint == Tint::White     ? pixmanx::ImageRef()
-                                     : tint == Tint::Opacity ? alphaMask(in.color.a)
-                                                             : channelMask(in.color);
+            pixmanx::ImageRef tintMask;
+            pixman_image_t* mask = nullptr;
+            if (tint == Tint::Opacity) {
+                mask = alphaMask(scratch, in.color.a);
+            } else if (tint == Tint::Color) {
+                tintMask = channelMask(in.color);
+                mask = tintMask.get();
+            }
             const int sx = source.transformed ? box.x0 : box.x0 + source.offsetX;
             const int sy = source.transformed ? box.y0 : box.y0 + source.offsetY;
-            pixman_image_composite32(PIXMAN_OP_SRC, source.image.get(), mask.get(), temp.get(), sx,
-                                     sy, 0, 0, 0, 0, w, h);
+            pixman_image_composite32(PIXMAN_OP_SRC, source.image, mask, temp.get(), sx, sy, 0, 0, 0,
+                                     0, w, h);
         } else {
             std::fill(scratch.temp.begin(), scratch.temp.end(), raster::pack(in.color));
         }

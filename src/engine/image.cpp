@@ -46,8 +46,11 @@ Image::Image(int width, int height, bool premultiplied)
 
 Image Image::fromPixels(int width, int height, const uint8_t* rgba, size_t stride,
                         bool premultiplied) {
+    if (width <= 0 || height <= 0 || !rgba || stride < size_t(width) * 4) {
+        ENG_WARN(kTag, "cannot copy %dx%d pixels with rows %zu bytes apart", width, height, stride);
+        return {};
+    }
     Image image(width, height, premultiplied);
-    if (image.empty() || !rgba) return image.empty() ? Image() : image;
     for (int y = 0; y < image.height_; ++y)
         std::memcpy(image.row(y), rgba + size_t(y) * stride, image.stride());
     return image;

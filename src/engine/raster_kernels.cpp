@@ -289,14 +289,21 @@ void shadeStandard(const SpanShade& shade, int count, Word* out) {
     const __m128i dc4 = _mm_slli_epi32(dc, 2);
     const __m128i half = _mm_set1_epi32(0x8000);
     const __m128i top = _mm_set1_epi16(255);
-    __m128i c0 = _mm_setr_epi32(shade.c[0], shade.c[1], shade.c[2], shade.c[3]);
+    int i = 0;
+    int32_t first[4] = {shade.c[0], shade.c[1], shade.c[2], shade.c[3]};
+    if (count >= 8 && wideKernelsActive()) {
+        i = count & ~7;
+        avx2::modulateVarying(out, shade.c, shade.dc, i);
+        for (int ch = 0; ch < 4; ++ch)
+            first[ch] = int32_t(uint32_t(first[ch]) + uint32_t(shade.dc[ch]) * uint32_t(i));
+    }
+    __m128i c0 = _mm_setr_epi32(first[0], first[1], first[2], first[3]);
     __m128i c1 = _mm_add_epi32(c0, dc), c2 = _mm_add_epi32(c1, dc), c3 = _mm_add_epi32(c2, dc);
     auto colours = [&](__m128i a, __m128i b) {
         __m128i v = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(a, half), 16),
                                     _mm_srai_epi32(_mm_add_epi32(b, half), 16));
         return _mm_min_epi16(_mm_max_epi16(v, sse::zero()), top);
     };
-    int i = 0;
     for (; i + 4 <= count; i += 4) {
         __m128i t = sse::load(out + i);
         sse::store(out + i, sse::pack(sse::mul(sse::lo(t), colours(c0, c1)),

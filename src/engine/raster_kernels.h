@@ -68,6 +68,8 @@ void fetchBilinear(const TexelWindow& w, uint32_t u, uint32_t v, uint32_t du, ui
 void over(uint32_t* dst, const Word* src, int count);
 // Every pixel times one colour, channel by channel.
 void modulate(Word* pixels, uint32_t color, int count);
+// Every pixel times a colour stepped per pixel (r, g, b, a in 16.16).
+void modulateVarying(Word* pixels, const int32_t c[4], const int32_t dc[4], int count);
 } // namespace avx2
 
 // Per channel x * y / 255, rounded.

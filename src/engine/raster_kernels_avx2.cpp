@@ -249,4 +249,34 @@ ENG_AVX2 void modulate(Word* pixels, uint32_t color, int count) {
     }
 }
 
+ENG_AVX2 void modulateVarying(Word* pixels, const int32_t c[4], const int32_t dc[4], int count) {
+    // Two pixels' colours per register, i and i + 4, to match the byte unpacking
+    // below (lanes hold pixels 0-1 and 4-5, then 2-3 and 6-7).
+    const __m128i c0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
+    const __m128i d1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dc));
+    __m128i at[8]; // c + k * dc, wrapping
+    at[0] = c0;
+    for (int k = 1; k < 8; ++k)
+        at[k] = _mm_add_epi32(at[k - 1], d1);
+    __m256i a = _mm256_setr_m128i(at[0], at[4]), b = _mm256_setr_m128i(at[1], at[5]);
+    __m256i e = _mm256_setr_m128i(at[2], at[6]), f = _mm256_setr_m128i(at[3], at[7]);
+    const __m256i step = _mm256_broadcastsi128_si256(_mm_slli_epi32(d1, 3));
+    const __m256i half = _mm256_set1_epi32(0x8000);
+    const __m256i top = _mm256_set1_epi16(255);
+    const __m256i zero = _mm256_setzero_si256();
+    for (int i = 0; i < count; i += 8) {
+        __m256i lo = _mm256_packs_epi32(_mm256_srai_epi32(_mm256_add_epi32(a, half), 16),
+                                        _mm256_srai_epi32(_mm256_add_epi32(b, half), 16));
+        __m256i hi = _mm256_packs_epi32(_mm256_srai_epi32(_mm256_add_epi32(e, half), 16),
+                                        _mm256_srai_epi32(_mm256_add_epi32(f, half), 16));
+        lo = _mm256_min_epi16(_mm256_max_epi16(lo, zero), top);
+        hi = _mm256_min_epi16(_mm256_max_epi16(hi, zero), top);
+        __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + i),
+                            _mm256_packus_epi16(mul16(lo16(t), lo), mul16(hi16(t), hi)));
+        a = _mm256_add_epi32(a, step), b = _mm256_add_epi32(b, step);
+        e = _mm256_add_epi32(e, step), f = _mm256_add_epi32(f, step);
+    }
+}
+
 } // namespace eng::raster::avx2

@@ -53,6 +53,19 @@ TEST(Image, NewImageIsTransparentAndPixelAccessIsBounded) {
     EXPECT_TRUE(Image(-2, 5).empty());
 }
 
+TEST(Image, FromPixelsCopiesRowsAndRefusesShortRows) {
+    const uint8_t rows[2][12] = {{1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 0},
+                                 {9, 10, 11, 12, 13, 14, 15, 16, 0, 0, 0, 0}};
+    Image image = Image::fromPixels(2, 2, &rows[0][0], 12, false);
+    ASSERT_EQ(image.width(), 2);
+    EXPECT_FALSE(image.premultiplied());
+    EXPECT_EQ(image.pixel(1, 1), Color4B(13, 14, 15, 16));
+    testsupport::LogCapture log;
+    EXPECT_TRUE(Image::fromPixels(3, 2, &rows[0][0], 8, true).empty());
+    EXPECT_TRUE(Image::fromPixels(2, 2, nullptr, 8, true).empty());
+    EXPECT_TRUE(log.contains("cannot copy 3x2 pixels with rows 8 bytes apart"));
+}
+
 TEST(Image, PremultiplyRoundsAndUnpremultiplyLeavesEmptyPixels) {
     Image image(3, 1, false);
     image.setPixel(0, 0, {200, 100, 50, 128});
