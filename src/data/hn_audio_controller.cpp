@@ -2,25 +2,17 @@
 
 #include "data/config_data_template.h"
 #include "data/sound_template.h"
-#include "engine/clock.h"
 #include "engine/director.h"
 #include "engine/scheduler.h"
 #include "platform/kv_utils.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 
 // Float steps of 0.1 s add up to a hair off the whole delay or duration; this
 // keeps "0.5 s" starting on the fifth tick and "0.7 s" cut on the eighth.
 constexpr float kTickEpsilon = 1e-4f;
-
-// Seeds the C library's 48-bit generator from the engine clock (the fixed
-// clock of tests and the headless player gives the same draws every run).
-void randomize() {
-    srand48(static_cast<long>(eng::Clock::instance().nowMicros()));
-}
 
 } // namespace
 
@@ -87,7 +79,7 @@ template <class T>
 int HNAudioControllerT<T>::play(const std::string& key, float duration, float delay, bool loop,
                                 const T* row, float volume) {
     if (!scheduled_) {
-        randomize();
+        KVUtils::randomize(); // the game's 48-bit generator, seeded once
         eng::Director::instance().scheduler().schedule(
             this, kTickKey, [this](float dt) { tick(dt); }, kTickInterval, eng::kRepeatForever,
             0.0f, false);
@@ -181,7 +173,7 @@ std::string HNAudioControllerT<T>::getSoundFilePath(const std::string& key, cons
     std::vector<std::string> files;
     split(row->files, ':', files);
     const int n = static_cast<int>(files.size());
-    const int r = static_cast<int>(lrand48() % n);
+    const int r = static_cast<int>(KVUtils::randomBits() % n);
 
     if (row->playMode == "Order") {
         auto it = lastIndex_.find(key);
@@ -203,7 +195,8 @@ std::string HNAudioControllerT<T>::getSoundFilePath(const std::string& key, cons
         std::vector<int> others;
         for (int i = 0; i < n; ++i)
             if (i != it->second) others.push_back(i);
-        it->second = others[static_cast<size_t>(lrand48() % static_cast<long>(others.size()))];
+        it->second =
+            others[static_cast<size_t>(KVUtils::randomBits() % static_cast<long>(others.size()))];
         return files[static_cast<size_t>(it->second)];
     }
     return files[static_cast<size_t>(r)];

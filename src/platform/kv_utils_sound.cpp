@@ -6,6 +6,8 @@
 #include "engine/ref.h"
 #include "engine/scheduler.h"
 #include "engine/user_defaults.h"
+#include "platform/kv_utils_bridge.h"
+#include "platform/kv_utils_strings.h"
 
 #include <algorithm>
 #include <set>
@@ -36,6 +38,7 @@ struct SoundState {
     // with another entry's file.
     std::vector<std::pair<std::string, std::string>> effects;
     int fadeCounter = 0;
+    bool handlersInstalled = false;
 };
 
 SoundState& state() {
@@ -66,6 +69,10 @@ SoundTarget& fadeTarget() {
 // frame does it (again after somebody dropped every update). Updating twice in
 // one frame changes nothing.
 void ensureAudioUpdate() {
+    if (!state().handlersInstalled) {
+        state().handlersInstalled = true;
+        setIncomingSoundHandlers(silenceAllSound, restoreAllSound);
+    }
     SoundTarget& target = pumpTarget();
     if (scheduler().hasUpdate(&target)) return;
     scheduler().scheduleUpdate(&target, eng::kPrioritySystem + 1,
@@ -330,12 +337,28 @@ void resumeSound() {
     audio().resumeAll();
 }
 
+void silenceAllSound() {
+    for (int id : audio().instances())
+        audio().setVolume(id, 0.0f);
+}
+
+void restoreAllSound() {
+    const SoundState& s = state();
+    for (int id : audio().instances()) {
+        if (hasBackgroundInstance() && id == s.bgId) {
+            if (!getIsBGMusicMute()) audio().setVolume(id, s.bgVolume);
+        } else if (!getIsEffectMute()) {
+            audio().setVolume(id, 1.0f);
+        }
+    }
+}
+
 // ---- fades ------------------------------------------------------------------------
 
 std::string setEffectVolumeFadeTo(int id, float duration, float target, float delay, bool stop,
                                   std::function<void()> done) {
     SoundState& s = state();
-    std::string key = kFadeKeyPrefix + std::to_string(s.fadeCounter++);
+    std::string key = stringAddInt(kFadeKeyPrefix, s.fadeCounter++, 1);
     ensureAudioUpdate();
 
     struct Fade {

@@ -19,7 +19,8 @@
 //
 // The first play or fade also makes sure the audio engine is updated every
 // frame by the director's scheduler, so natural ends (and their finish
-// callbacks) are noticed on the engine thread.
+// callbacks) are noticed on the engine thread, and installs the bridge's
+// handlers for the Java side's silence and restore notices.
 //
 // Engine thread only; the state is process-wide.
 #include "engine/audio_engine.h"
@@ -130,6 +131,12 @@ void releaseEffectByKey(const std::string& name);
 // Every instance, for the application going to the background and back.
 void pauseSound3x();
 void resumeSound();
+// What the Java side's interruption notices do (installed as the bridge's
+// incoming sound handlers by the first play): every instance to volume 0;
+// then back: the track to the background volume unless music is muted, every
+// other instance to 1 unless effects are muted.
+void silenceAllSound();
+void restoreAllSound();
 
 // ---- fades ------------------------------------------------------------------------
 // After `delay` seconds, moves the instance's volume from what it is then to

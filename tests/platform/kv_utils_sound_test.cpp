@@ -1,5 +1,6 @@
 #include "engine/audio_engine.h"
 #include "engine/user_defaults.h"
+#include "platform/java_side.h"
 #include "platform/kv_utils.h"
 #include "support/log_capture.h"
 #include "support/sound_stage.h"
@@ -274,6 +275,30 @@ TEST_F(SoundPrimitives, PauseAndResumeTakeEveryInstance) {
     KVUtils::resumeSound();
     EXPECT_TRUE(KVUtils::isEffectPlaying(fx));
     EXPECT_EQ(eventsOfId(Kind::Resume, track).size(), 1u);
+}
+
+TEST_F(SoundPrimitives, TheJavaSidesInterruptionSilencesAllAndRestoresByTheSwitches) {
+    KVUtils::resetBridge(); // the sound primitives install their handlers on first play
+    KVUtils::addEffect("sound/long.mp3");
+    const int track = KVUtils::playBackgroundMusic("music/track.mp3", 0.4f);
+    const int fx = KVUtils::playEffect("long", false, 0.5f);
+    KVUtils::cppCallback(0, "", 94);
+    frames(1);
+    EXPECT_FLOAT_EQ(heardVolume(track), 0.0f);
+    EXPECT_FLOAT_EQ(heardVolume(fx), 0.0f);
+    KVUtils::cppCallback(0, "", 95);
+    frames(1);
+    EXPECT_FLOAT_EQ(heardVolume(track), 0.4f); // the track's own volume, not 1
+    EXPECT_FLOAT_EQ(heardVolume(fx), 1.0f);
+
+    // Muted music stays silent through a restore.
+    KVUtils::setIsBGMusicMute(true);
+    KVUtils::cppCallback(0, "", 94);
+    KVUtils::cppCallback(0, "", 76);
+    frames(1);
+    EXPECT_FLOAT_EQ(heardVolume(track), 0.0f);
+    EXPECT_FLOAT_EQ(heardVolume(fx), 1.0f);
+    KVUtils::resetBridge();
 }
 
 // ---- clearing ------------------------------------------------------------------------------
