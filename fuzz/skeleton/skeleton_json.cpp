@@ -6,6 +6,7 @@
 #include "skeleton/animation.h"
 #include "skeleton/animation_state.h"
 #include "skeleton/atlas.h"
+#include "skeleton/draw_batch.h"
 #include "skeleton/skeleton.h"
 
 #include <cstddef>
@@ -53,9 +54,12 @@ void exercise(const std::shared_ptr<skel::SkeletonData>& data) {
         state.apply(skeleton);
         skeleton.updateWorldTransform();
     }
+    skel::DrawBatch batch;
+    batch.build(skeleton);
     skeleton.setToSetupPose();
     skeleton.updateWorldTransform();
     (void)skeleton.bounds();
+    batch.build(skeleton);
 }
 
 } // namespace

@@ -447,6 +447,7 @@ void AnimationState::queueTimes(TrackEntry& e, bool withEvents) {
             complete = prev > 0 && now <= 0;
         }
     }
+    if (!complete && events_.empty()) return;
     std::shared_ptr<TrackEntry> self = e.shared_from_this();
     for (size_t i = 0; i < events_.size(); ++i) {
         if (i == beforeComplete && complete) queue(EventType::Complete, self);

@@ -10,20 +10,21 @@ namespace {
 
 // An angle brought to [-180, 180): the short way round.
 inline float wrap180(float degrees) {
-    return degrees - 360.0f * std::floor((degrees + 180.0f) / 360.0f);
+    if (degrees >= -180.0f && degrees < 180.0f) return degrees;
+    float d = std::fmod(degrees + 180.0f, 360.0f);
+    return (d < 0 ? d + 360.0f : d) - 180.0f;
 }
 
 } // namespace
 
-size_t Timeline::frameAt(float time) const {
-    auto it = std::upper_bound(times_.begin(), times_.end(), time);
-    return it == times_.begin() ? 0 : static_cast<size_t>(it - times_.begin()) - 1;
-}
-
-float CurveTimeline::percentAt(size_t frame, float time) const {
-    float t0 = times_[frame], t1 = times_[frame + 1];
-    float p = t1 > t0 ? (time - t0) / (t1 - t0) : 1.0f;
-    return curves_.ease(frame, std::clamp(p, 0.0f, 1.0f));
+void CurveTimeline::setTime(size_t frame, float time) {
+    times_[frame] = time;
+    auto span = [&](size_t f) {
+        float d = times_[f + 1] - times_[f];
+        curves_.setInverseSpan(f, d > 0 ? 1 / d : 0);
+    };
+    if (frame + 1 < times_.size()) span(frame);
+    if (frame > 0) span(frame - 1);
 }
 
 // --- Rotate ---------------------------------------------------------------------------------
@@ -31,11 +32,14 @@ float CurveTimeline::percentAt(size_t frame, float time) const {
 RotateTimeline::RotateTimeline(size_t frames, int boneIndex)
     : CurveTimeline(TimelineType::Rotate,
                     makeId(TimelineType::Rotate, static_cast<uint32_t>(boneIndex)), frames),
-      boneIndex_(boneIndex), angles_(frames, 0.0f) {}
+      boneIndex_(boneIndex), angles_(frames * 2, 0.0f) {}
 
 void RotateTimeline::setFrame(size_t frame, float time, float degrees) {
-    times_[frame] = time;
-    angles_[frame] = degrees;
+    setTime(frame, time);
+    angles_[frame * 2] = degrees;
+    if (frame + 1 < times_.size())
+        angles_[frame * 2 + 1] = wrap180(angles_[frame * 2 + 2] - degrees);
+    if (frame > 0) angles_[frame * 2 - 1] = wrap180(degrees - angles_[frame * 2 - 2]);
 }
 
 void RotateTimeline::apply(Skeleton& skeleton, float time, float alpha, MixBlend blend,
@@ -53,11 +57,10 @@ void RotateTimeline::apply(Skeleton& skeleton, float time, float alpha, MixBlend
     float r;
     size_t last = times_.size() - 1;
     if (time >= times_[last]) {
-        r = angles_[last];
+        r = angles_[last * 2];
     } else {
         size_t f = frameAt(time);
-        float from = angles_[f];
-        r = from + wrap180(angles_[f + 1] - from) * percentAt(f, time);
+        r = angles_[f * 2] + angles_[f * 2 + 1] * percentAt(f, time);
     }
     if (alpha >= 1)
         rotation = setup + r;
@@ -74,7 +77,7 @@ BoneXYTimeline::BoneXYTimeline(TimelineType type, size_t frames, int boneIndex)
       boneIndex_(boneIndex), values_(frames * 2, 0.0f) {}
 
 void BoneXYTimeline::setFrame(size_t frame, float time, float x, float y) {
-    times_[frame] = time;
+    setTime(frame, time);
     values_[frame * 2] = x;
     values_[frame * 2 + 1] = y;
 }
@@ -142,7 +145,7 @@ ColorTimeline::ColorTimeline(size_t frames, int slotIndex, bool twoColor)
       slotIndex_(slotIndex), twoColor_(twoColor), values_(frames * (twoColor ? 7 : 4), 0.0f) {}
 
 void ColorTimeline::setFrame(size_t frame, float time, eng::Color4F light, eng::Color4F dark) {
-    times_[frame] = time;
+    setTime(frame, time);
     size_t stride = twoColor_ ? 7 : 4;
     float* v = &values_[frame * stride];
     v[0] = light.r, v[1] = light.g, v[2] = light.b, v[3] = light.a;
@@ -233,7 +236,7 @@ DeformTimeline::DeformTimeline(size_t frames, int slotIndex, const VertexAttachm
 }
 
 void DeformTimeline::setFrame(size_t frame, float time, std::vector<float> vertices) {
-    times_[frame] = time;
+    setTime(frame, time);
     vertices.resize(setup_.size(), 0.0f);
     vertices_[frame] = std::move(vertices);
 }

@@ -5,6 +5,7 @@
 #include "skeleton/curve.h"
 #include "skeleton/skeleton_data.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -60,7 +61,10 @@ class Timeline {
     Timeline(TimelineType type, uint64_t id, size_t frames)
         : type_(type), propertyId_(id), times_(frames, 0.0f) {}
     // The last key at or before `time`; `time` must not be before the first key.
-    size_t frameAt(float time) const;
+    size_t frameAt(float time) const {
+        auto it = std::upper_bound(times_.begin(), times_.end(), time);
+        return it == times_.begin() ? 0 : static_cast<size_t>(it - times_.begin()) - 1;
+    }
 
     TimelineType type_;
     uint64_t propertyId_;
@@ -77,7 +81,11 @@ class CurveTimeline : public Timeline {
         curves_.resize(frames);
     }
     // The eased fraction of the way from `frame` to the next key at `time`.
-    float percentAt(size_t frame, float time) const;
+    float percentAt(size_t frame, float time) const {
+        return curves_.percent(frame, time - times_[frame]);
+    }
+    // Sets a key's time (and the spans on either side of it).
+    void setTime(size_t frame, float time);
     Curves curves_;
 };
 
@@ -91,7 +99,7 @@ class RotateTimeline final : public CurveTimeline {
 
   private:
     int boneIndex_;
-    std::vector<float> angles_;
+    std::vector<float> angles_; // per key: the angle, then the turn to the next key's angle
 };
 
 // Translate, scale or shear: two values per key.
