@@ -17,7 +17,8 @@ unsigned walk(const eng::PlistValue& v, int depth) {
     unsigned n = static_cast<unsigned>(v.asInt()) + static_cast<unsigned>(v.asInt64()) +
                  (v.asFloat() > 0) + (v.asDouble() > 0) + v.asBool() + (v.asDate() > 0) +
                  static_cast<unsigned>(v.asString().size()) + static_cast<unsigned>(v.size());
-    n += v["textureImageData"].exists() + v.at(2).exists() + v.getInt("maxParticles");
+    n += unsigned(v["textureImageData"].exists()) + unsigned(v.at(2).exists()) +
+         static_cast<unsigned>(v.getInt("maxParticles"));
     const auto& data = v.asData();
     if (eng::looksCompressed(data.data(), data.size())) {
         std::vector<unsigned char> out;
