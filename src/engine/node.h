@@ -74,6 +74,13 @@ class Node : public Ref {
     // Retained while held.
     Ref* userObject() const { return userObject_.get(); }
     void setUserObject(Ref* object) { userObject_ = object; }
+    // Keyframe timelines drive the nodes whose action tag equals theirs (0: none).
+    int actionTag() const { return actionTag_; }
+    void setActionTag(int tag) { actionTag_ = tag; }
+    // A node whose subtree is animated by timelines of its own (a nested layout):
+    // binding a timeline reaches the node itself but nothing below it.
+    bool isTimelineBoundary() const { return timelineBoundary_; }
+    void setTimelineBoundary(bool boundary) { timelineBoundary_ = boundary; }
 
     // --- geometry -----------------------------------------------------------
     const Vec2& position() const { return position_; }
@@ -277,6 +284,8 @@ class Node : public Ref {
     unsigned short cameraMask_ = 1;
     float globalZOrder_ = 0;
     int tag_ = kInvalidTag;
+    int actionTag_ = 0;
+    bool timelineBoundary_ = false;
     int eventListenerCount_ = 0; // kept by the event dispatcher
     bool everScheduled_ = false; // only then does the destructor need the scheduler
     uint64_t orderOfArrival_ = 0;
