@@ -21,7 +21,17 @@ endif()
 
 # Optional: the Java side used by the bridge tests.
 find_package(Java 17 COMPONENTS Development QUIET)
-find_package(JNI QUIET)
+# The JDK is found from javac when JAVA_HOME is not set; only its JVM is needed
+# (a headless JDK has no AWT).
+if(Java_JAVAC_EXECUTABLE AND NOT JAVA_HOME AND NOT DEFINED ENV{JAVA_HOME})
+    file(REAL_PATH ${Java_JAVAC_EXECUTABLE} kv_javac_path)
+    cmake_path(GET kv_javac_path PARENT_PATH kv_jdk_bin)
+    cmake_path(GET kv_jdk_bin PARENT_PATH JAVA_HOME)
+endif()
+find_package(JNI QUIET COMPONENTS JVM)
+if(JNI_FOUND)
+    message(STATUS "JNI found: the bridge gets its JNI Java side and its JVM tests")
+endif()
 
 # Optional: the asset generator draws with cairo.
 pkg_check_modules(CAIRO QUIET IMPORTED_TARGET cairo)

@@ -25,6 +25,8 @@ endfunction()
 function(kv_test_binary layer)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${layer}/*.cpp)
+    # tests/<layer>/jvm/ holds tests that start a JVM: they get a binary of their own.
+    list(FILTER sources EXCLUDE REGEX "/tests/${layer}/jvm/")
     if(NOT sources)
         return()
     endif()
