@@ -21,9 +21,13 @@ function(kv_layer name)
     add_library(kv::${name} ALIAS kv_${name})
 endfunction()
 
-# kv_test_binary(<layer> [DEPS ...]): tests/<layer>/**/*.cpp into <layer>_tests.
+# kv_test_binary(<layer> [LIB <library>] [DEPS ...]): tests/<layer>/**/*.cpp into
+# <layer>_tests, linked with LIB (default kv::<layer>).
 function(kv_test_binary layer)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "LIB" "DEPS" ${ARGN})
+    if(NOT ARG_LIB)
+        set(ARG_LIB kv::${layer})
+    endif()
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${layer}/*.cpp)
     # tests/<layer>/jvm/ holds tests that start a JVM: they get a binary of their own.
     list(FILTER sources EXCLUDE REGEX "/tests/${layer}/jvm/")
@@ -32,7 +36,7 @@ function(kv_test_binary layer)
     endif()
     add_executable(${layer}_tests ${sources} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
     target_include_directories(${layer}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-    target_link_libraries(${layer}_tests PRIVATE kv::${layer} ${ARG_DEPS} kv_test_support GTest::gtest GTest::gmock)
+    target_link_libraries(${layer}_tests PRIVATE ${ARG_LIB} ${ARG_DEPS} kv_test_support GTest::gtest GTest::gmock)
     gtest_discover_tests(${layer}_tests
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         DISCOVERY_TIMEOUT 60

@@ -6,54 +6,16 @@
 #include "engine/director.h"
 #include "engine/scene.h"
 #include "platform/kv_utils.h"
+#include "support/recording_java_side.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <memory>
-#include <mutex>
-#include <string>
-#include <vector>
 
 namespace platformtest {
 
-struct JavaCall {
-    std::string method; // "void", "callback" or "query"
-    int code = 0;
-    int value = 0;
-    std::string payload;
-};
-
-class RecordingJavaSide : public KVUtils::JavaSide {
-  public:
-    void actionVoid(int code, const std::string& payload) override {
-        calls.push_back({"void", code, 0, payload});
-    }
-    void actionVoidCallback(int code, int value, const std::string& payload) override {
-        calls.push_back({"callback", code, value, payload});
-    }
-    std::string actionRetString(int code, const std::string& payload) override {
-        calls.push_back({"query", code, 0, payload});
-        auto it = answers.find(code);
-        return it == answers.end() ? std::string() : it->second;
-    }
-
-    // The last call with this code, or null.
-    const JavaCall* last(int code) const {
-        for (auto it = calls.rbegin(); it != calls.rend(); ++it)
-            if (it->code == code) return &*it;
-        return nullptr;
-    }
-    size_t count(int code) const {
-        size_t n = 0;
-        for (const JavaCall& call : calls)
-            n += call.code == code;
-        return n;
-    }
-
-    std::vector<JavaCall> calls;
-    std::map<int, std::string> answers;
-};
+using testsupport::JavaCall;
+using testsupport::RecordingJavaSide;
 
 class PlatformTest : public ::testing::Test {
   protected:
