@@ -1,5 +1,6 @@
 #include "shell/game_application.h"
 
+#include "data/common_sound.h"
 #include "data/config_language_setting.h"
 #include "engine/director.h"
 #include "engine/event.h"
@@ -9,8 +10,8 @@
 #include "engine/view.h"
 #include "platform/kv_utils_bridge.h"
 #include "platform/kv_utils_device.h"
+#include "platform/kv_utils_sound.h"
 #include "platform/kv_utils_time.h"
-#include "shell/app_sounds.h"
 #include "shell/screen_scale.h"
 #include "shell/splash.h"
 
@@ -67,7 +68,7 @@ bool GameApplication::didFinishLaunching() {
     KVUtils::start(packageIdentifier());
     KVUtils::randomize();
     sessionTimer_->sessionStart();
-    AppSounds::preloadCommonEffects();
+    Common::loadCommonEffect();
     listenToMoreGameEvents();
 
     ENG_LOG(kTag, "%s: %s", "didFinishLaunching", "-- APP TARGET Google --");
@@ -81,23 +82,23 @@ void GameApplication::listenToMoreGameEvents() {
             const char* what = static_cast<const char*>(event->userData());
             const std::string_view text = what ? what : "";
             if (text == "show")
-                AppSounds::play("Common:popup");
+                Common::sound.play("Common:popup");
             else if (text == "close")
-                AppSounds::play("Common:close");
+                Common::sound.play("Common:close");
             else if (text == "selected")
-                AppSounds::play("Common:button");
+                Common::sound.play("Common:button");
         });
 }
 
 void GameApplication::didEnterBackground() {
     eng::Director::instance().stopAnimation();
-    AppSounds::pauseAll();
+    KVUtils::pauseSound3x();
     backgroundTime_ = KVUtils::millisecond();
 }
 
 void GameApplication::willEnterForeground() {
     eng::Director::instance().startAnimation();
-    AppSounds::resumeAll();
+    KVUtils::resumeSound();
     const int64_t away = KVUtils::millisecond() - backgroundTime_;
     if (away >= kNewSessionMillis) {
         if (KVUtils::getPlatformStoreName() != "YunOS")

@@ -1,19 +1,24 @@
 #pragma once
 // Shared set-up of the start-up tests: a fresh director on the fixed clock with
 // a phone-sized frame, a recording Java side that names the store, a welcome
-// scene that can take its time to build, and the start-up sounds written down.
+// scene that can take its time to build, and the files of the "Common" sounds
+// (what the audio engine plays is read back from its record).
 #include "data/config_language_setting.h"
+#include "data/sound_template.h"
+#include "engine/audio_engine.h"
 #include "engine/clock.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
 #include "engine/layer.h"
+#include "engine/recording_audio_output.h"
 #include "engine/user_defaults.h"
 #include "engine/view.h"
 #include "platform/kv_utils.h"
-#include "shell/app_sounds.h"
 #include "shell/game_application.h"
 #include "shell/splash.h"
 #include "support/recording_java_side.h"
+#include "support/sound_files.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +28,26 @@
 #include <vector>
 
 namespace shelltest {
+
+// A folder with a one-second file for every file of the "Common" sound group,
+// written once for the test binary.
+inline const testsupport::TempDir& commonSoundFolder() {
+    static testsupport::TempDir folder;
+    static const bool written = [] {
+        for (const SoundTemplate* row : ConfigDataTemplate<SoundTemplate>::Lis("Common"))
+            for (const std::string& file : SoundTemplate::splitFiles(row->files))
+                testsupport::writeSound(folder.file(file), 1.0);
+        return true;
+    }();
+    (void)written;
+    return folder;
+}
+
+// The first file of a sound key's row.
+inline std::string soundFileOf(const std::string& key) {
+    const SoundTemplate* row = ConfigDataTemplate<SoundTemplate>::Tem(key);
+    return row ? SoundTemplate::splitFiles(row->files).front() : std::string();
+}
 
 class StartupTest : public ::testing::Test {
   protected:
@@ -43,18 +68,12 @@ class StartupTest : public ::testing::Test {
             layer->setName("P001Welcome");
             return layer;
         });
-        AppSounds::setHandlers({
-            [this] { sounds.push_back("preload Common"); },
-            [this](std::string_view key) {
-                sounds.push_back(std::string(key));
-                soundThreads.push_back(std::this_thread::get_id());
-            },
-            [this] { sounds.push_back("pause all"); },
-            [this] { sounds.push_back("resume all"); },
-        });
+        eng::FileUtils::instance().addSearchPath(commonSoundFolder().str(), true);
+        eng::AudioEngine::instance().stopAll();
+        audioRecord()->clear();
     }
     void TearDown() override {
-        AppSounds::setHandlers({});
+        eng::AudioEngine::instance().stopAll();
         Splash::setWelcomeFactory(nullptr);
         eng::FileUtils::instance().setSearchPaths(savedPaths);
         KVUtils::setJavaSide(nullptr);
@@ -80,8 +99,18 @@ class StartupTest : public ::testing::Test {
     std::vector<std::string> savedPaths;
     int64_t welcomeBuildMillis = 0;
     std::thread::id welcomeThread;
-    std::vector<std::string> sounds;
-    std::vector<std::thread::id> soundThreads;
+
+    static std::shared_ptr<eng::RecordingAudioOutput> audioRecord() {
+        return std::dynamic_pointer_cast<eng::RecordingAudioOutput>(
+            eng::AudioEngine::instance().output());
+    }
+    // The files started so far, in order.
+    static std::vector<std::string> startedFiles() {
+        std::vector<std::string> files;
+        for (const eng::AudioEvent& e : audioRecord()->eventsOf(eng::AudioEvent::Kind::Start))
+            files.push_back(e.file);
+        return files;
+    }
 };
 
 } // namespace shelltest

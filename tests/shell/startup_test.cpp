@@ -1,3 +1,5 @@
+#include "data/common_sound.h"
+#include "data/common_template.h"
 #include "engine/event_dispatcher.h"
 #include "shell/screen_scale.h"
 #include "startup_fixture.h"
@@ -77,7 +79,9 @@ TEST_F(Launch, SetsUpTheViewTheBridgeAndTheSplash) {
     EXPECT_EQ(java->count(78), 1u);
     EXPECT_EQ(java->count(89), 1u);
     EXPECT_EQ(java->count(13), 0u); // advertising stays for this store
-    EXPECT_EQ(sounds, (std::vector<std::string>{"preload Common"}));
+    // The common sounds are ready before anything plays them.
+    EXPECT_TRUE(eng::AudioEngine::instance().isCached(shelltest::soundFileOf("Common:button")));
+    EXPECT_TRUE(eng::AudioEngine::instance().isCached(shelltest::soundFileOf("Common:popup")));
     EXPECT_TRUE(log.contains("didFinishLaunching: -- APP TARGET Google --"));
 
     frames(1);
@@ -181,15 +185,19 @@ TEST_F(Lifecycle, ABackgroundOf89999MsIsTheSameSession) {
     ASSERT_EQ(java->count(21), 1u);
     ASSERT_EQ(java->count(22), 1u);
     testsupport::LogCapture log;
-    sounds.clear();
+    eng::AudioEngine& audio = eng::AudioEngine::instance();
+    const int click = Common::sound.play("Common:button");
+    frames(1);
+    ASSERT_EQ(audio.state(click), eng::AudioState::Playing);
 
     app.enterBackground();
+    EXPECT_EQ(audio.state(click), eng::AudioState::Paused);
     EXPECT_FALSE(director().isAnimating());
     EXPECT_EQ(app.backgroundTime(), KVUtils::millisecond());
     advanceMillis(89999);
     app.enterForeground();
     EXPECT_TRUE(director().isAnimating());
-    EXPECT_EQ(sounds, (std::vector<std::string>{"pause all", "resume all"}));
+    EXPECT_EQ(audio.state(click), eng::AudioState::Playing);
     EXPECT_TRUE(log.contains("willEnterForeground: session resume less than: 90000"));
     frames(150);
     EXPECT_EQ(java->count(31), 0u);
@@ -227,9 +235,12 @@ TEST_F(Lifecycle, ABackgroundOf90000MsStartsANewSessionTwoSecondsLater) {
         EXPECT_EQ(java->count(21), before + c.sessionCalls) << c.store;
         if (c.sessionCalls) {
             EXPECT_GE(java->last(22)->millis - back, 1999);
-            EXPECT_TRUE(java->last(21)->payload.starts_with(",1,")) << java->last(21)->payload;
-            EXPECT_TRUE(java->last(22)->payload.starts_with(",,")) << java->last(22)->payload;
-            EXPECT_TRUE(java->last(22)->payload.ends_with(",0"));
+            // The build's settings, as the common table holds them.
+            const auto* appId = ConfigDataTemplate<CommonTemplate>::Tem("Google:THIS_APP_ID");
+            const auto* url = ConfigDataTemplate<CommonTemplate>::Tem("Google:THIS_APP_STORE_URL");
+            ASSERT_TRUE(appId && url);
+            EXPECT_EQ(java->last(21)->payload, ",1," + appId->value);
+            EXPECT_EQ(java->last(22)->payload, ",," + url->value + ",0");
         }
     }
 }
@@ -238,17 +249,17 @@ TEST_F(Lifecycle, MoreGameEventsFromTheJavaThreadPlayOnTheEngineThread) {
     GameApplication app;
     ASSERT_TRUE(app.launch());
     frames(1);
-    sounds.clear();
     std::thread javaThread([] {
         for (const char* what : {"show", "close", "selected", "other"})
             KVUtils::cppCallback(0, std::string("hnMoreGameEvent,") + what, 56);
     });
     javaThread.join();
-    EXPECT_TRUE(sounds.empty());
-    frames(1);
-    EXPECT_EQ(sounds, (std::vector<std::string>{"Common:popup", "Common:close", "Common:button"}));
-    for (std::thread::id id : soundThreads)
-        EXPECT_EQ(id, std::this_thread::get_id());
+    EXPECT_TRUE(eng::AudioEngine::instance().instances().empty()); // nothing on that thread
+    frames(2); // handled at the next tick, heard by the audio engine's update after it
+    using shelltest::soundFileOf;
+    EXPECT_EQ(startedFiles(),
+              (std::vector<std::string>{soundFileOf("Common:popup"), soundFileOf("Common:close"),
+                                        soundFileOf("Common:button")}));
 }
 
 TEST_F(Lifecycle, PauseFromTheJavaSideStopsTheLoopAndResumeBringsItBack) {
