@@ -1,5 +1,6 @@
 #include "engine/clock.h"
 #include "engine/director.h"
+#include "engine/label.h"
 #include "engine/scene.h"
 #include "engine/view.h"
 #include "platform/kv_utils.h"
@@ -31,6 +32,9 @@ TEST(WelcomeHandover, TheSplashHandsOverToTheRegisteredWelcomeScene) {
     ASSERT_NE(welcome, nullptr);
     EXPECT_EQ(welcome->getGameNumber(), kGameWelcome);
     EXPECT_TRUE(P001::s_isFirstRun);
+    auto* title = welcome->childByName<eng::Label>("title");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->string(), "P001Welcome");
     EXPECT_EQ(java->count(KVUtils::kActionSplashDone), 1u);
 
     KVUtils::setJavaSide(nullptr);

@@ -1,6 +1,7 @@
 #include "data/common_sound.h"
 #include "data/common_template.h"
 #include "engine/event_dispatcher.h"
+#include "shell/common_sign_in.h"
 #include "shell/screen_scale.h"
 #include "startup_fixture.h"
 #include "support/log_capture.h"
@@ -88,6 +89,15 @@ TEST_F(Launch, SetsUpTheViewTheBridgeAndTheSplash) {
     ASSERT_NE(director().runningScene(), nullptr);
     EXPECT_EQ(director().runningScene()->childrenCount(), 1u);
     EXPECT_NE(dynamic_cast<Splash*>(director().runningScene()->children()[0].get()), nullptr);
+}
+
+TEST_F(Launch, TheSignInButtonIsTheStoresToShowAndHide) {
+    Common::showHuaweiSignInButton();
+    Common::hideHuaweiSignInButton();
+    ASSERT_EQ(java->calls.size(), 2u);
+    EXPECT_EQ(java->calls[0].code, 115);
+    EXPECT_EQ(java->calls[1].code, 116);
+    EXPECT_EQ(java->calls[0].payload + java->calls[1].payload, "");
 }
 
 TEST_F(Launch, OneStoreHasItsAdvertisingSwitchedOff) {

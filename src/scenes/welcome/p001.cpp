@@ -1,5 +1,7 @@
 #include "scenes/welcome/p001.h"
 
+#include "engine/director.h"
+#include "engine/label.h"
 #include "shell/splash.h"
 
 bool P001::s_isFirstRun = true;
@@ -20,5 +22,12 @@ eng::Node* P001::createSceneNode(void* param) {
 bool P001::init() {
     if (!eng::Layer::init()) return false;
     setName(Common::getGameName(getGameNumber()));
+    // Until the title screen is built: its name in the middle of the screen.
+    if (eng::Label* title = eng::Label::createWithSystemFont(name(), "", 48)) {
+        const eng::Rect visible = eng::Director::instance().visibleRect();
+        title->setPosition(visible.origin.x + visible.size.width / 2,
+                           visible.origin.y + visible.size.height / 2);
+        addChild(title, 0, "title");
+    }
     return true;
 }

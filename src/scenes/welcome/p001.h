@@ -1,7 +1,7 @@
 #pragma once
 // The welcome scene, for now the least that shows it was reached: a layer named
-// "P001Welcome" that the splash hands over to. The title screen proper (its
-// layout, Play button and toolbar) grows here.
+// "P001Welcome" with its name as a label, which the splash hands over to. The
+// title screen proper (its layout, Play button and toolbar) grows here.
 #include "engine/layer.h"
 #include "shell/game_number.h"
 
