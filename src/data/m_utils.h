@@ -1,0 +1,202 @@
+#pragma once
+// MUtils: the player's progress and the play state the rooms share.
+//
+// Progress is a handful of numbers kept in process-wide statics and written
+// through to the engine's user-default store at once: every change is stored
+// and flushed before the call returns, and changes that belong together (a
+// garment and the pieces it cost, the charm points and their level) go in one
+// flush, so a kill at any moment leaves either all of them or none. After
+// `initAllData` the statics are the one truth; the store is only read again by
+// a new process (or after `resetAllData`).
+//
+// Persisted keys:
+//   "galaStars"        int  0    stars, 0 to 100
+//   "galaCharms"       int  0    charm points, never below 0
+//   "galaCharmsLevel"  int  1    charm level, 1 to 4
+//   "Fastener", "Material", "Drawing"  int 0   cloth pieces of each kind
+//   "cloth001" ... "cloth008"  bool false  that recipe's garment is tailored
+//   "Votes"            int  the votes of VotesTemplate row "020"
+//   "FirstTips001" ... "FirstTips003"  bool true  first-time offers not yet taken
+//   "StoryFirstRun"    bool true  the opening story has not been seen to its end
+//
+// All of it is for the engine thread.
+#include "data/m_cloth_info.h"
+#include "data/m_model_info.h"
+#include "data/npc_votes_info.h"
+#include "engine/math.h"
+#include "engine/ref.h"
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+class Texture;
+}
+
+class MUtils {
+  public:
+    // ---- persisted keys -------------------------------------------------------------
+    static constexpr const char* kKeyStars = "galaStars";
+    static constexpr const char* kKeyCharms = "galaCharms";
+    static constexpr const char* kKeyCharmsLevel = "galaCharmsLevel";
+    static constexpr const char* kKeyFastener = "Fastener";
+    static constexpr const char* kKeyMaterial = "Material";
+    static constexpr const char* kKeyDrawing = "Drawing";
+    static constexpr const char* kKeyVotes = "Votes";
+    static constexpr const char* kKeyStoryFirstRun = "StoryFirstRun";
+    // "FirstTips" and the number in three digits.
+    static constexpr const char* kKeyFirstTipsPrefix = "FirstTips";
+    // "cloth" and the recipe id; also the recipes' keys in s_clothesInfos.
+    static constexpr const char* kClothKeyPrefix = "cloth";
+    // The heroine's id in the ranking.
+    static constexpr const char* kTinaId = "020";
+
+    static constexpr int kMaxStars = 100;
+    static constexpr int kMaxCharmsLevel = 4;
+
+    // ---- start and reset --------------------------------------------------------------
+    // Once per process (later calls do nothing): the album, the model and stage
+    // records, the stars and charms, the recipes and the heroine's votes.
+    static void initAllData();
+    // Forgets every static as a fresh process has them (the next initAllData
+    // loads again from the store). For a store that was reopened, and tests.
+    static void resetAllData();
+    // Loads the in-game album's list (the album's own file fills this in).
+    static void initLocalPhotos();
+    // Loads s_galaStars, s_galaCharms and s_galaCharmsLevel from their keys.
+    static void initCharmData();
+    // Every item id empty but the long dress and the shoes ("001"); ints 0.
+    static void initModelInfos();
+    // Floor, gate, light and wall "001"; music "BGM:stage001".
+    static void initStageInfos();
+
+    // ---- stars and charms -------------------------------------------------------------
+    // Adds delta (negative to spend), keeps the total within 0 to 100, stores
+    // and flushes it; answers the new total.
+    static int refreshStars(int delta);
+    // Adds delta to the charm points (never below 0), sets the level from them
+    // and s_isGalaCharmsUp to whether it rose, stores both in one flush;
+    // answers the new points.
+    static int refreshCharms(int delta);
+    // The level that many charm points give: 1 below 200, 2 from 200, 3 from
+    // 600, 4 from 1400.
+    static int charmLevelFor(int charms);
+    // Percent of the way through the current level (level 4 is full at 2200).
+    static float getCharmProgress();
+    // The charm level the friend at `position` (1 to 4) needs; 0 for any other.
+    static int getNeedCharms(int position);
+
+    // ---- cloth pieces and garments ------------------------------------------------------
+    // Adds delta to the kind's count, never below 0, and flushes; another kind
+    // does nothing.
+    static void refreshClothPiece(MClothPiece kind, int delta);
+    // The stored count of the kind; 0 for another kind.
+    static int getClothPieceNumber(MClothPiece kind);
+    // Fills s_clothesInfos from the eight ClothTemplate rows.
+    static void initClothesData();
+    // The recipe's obtained flag, or for any other key the stored flag.
+    static bool isGetCloth(const std::string& key);
+    // Tailors the recipe's garment: takes the pieces it needs (each count
+    // floors at 0), marks it obtained and new, and keeps all of that in one
+    // flush. Nothing happens for an obtained garment or an unknown key.
+    static void getCloth(const std::string& key);
+    // The recipe's garment ("kilt:013"), or empty text.
+    static std::string getClothName(const std::string& key);
+    // The pieces of the kind the recipe needs; 0 for unknown keys and kinds.
+    static int getClothNeedNumber(const std::string& key, MClothPiece kind);
+    // The key of the first recipe (in key order) yielding exactly that
+    // garment, or empty text.
+    static std::string getDiyClothKey(const std::string& garmentName);
+
+    // ---- markers (kept for the process only) ------------------------------------------
+    static bool isNewSprite(const std::string& name, bool defaultValue);
+    static void setNewSprite(const std::string& name, bool value);
+    // True for a thumb never marked.
+    static bool isScrollThumbFirstRun(const std::string& name);
+    static void setScrollThumbFirstRun(const std::string& name, bool value);
+
+    // ---- first-time flags (persisted) --------------------------------------------------
+    // "FirstTips" + number (1: the first letter, 2: the party doorway's first
+    // choice, 3: the first passage to the stage); true until set otherwise.
+    // Numbers other than 1 to 3 answer false and are never written.
+    static bool isFirstTips(int number);
+    static void setFirstTips(int number, bool value);
+    static bool isStoryFirstRun();
+    static void setStoryFirstRun(bool value);
+
+    // ---- the ranking ----------------------------------------------------------------------
+    // s_tinaVotes from "Votes" (default: VotesTemplate row "020").
+    static void initTinaVotes();
+    // The twenty girls ("001" ... "019" from VotesTemplate, "020" with
+    // s_tinaVotes), most votes first. Equal votes keep the order of their ids.
+    static std::vector<NPCVotesInfo> getNPCVotesInfos();
+    // Their ids in that order.
+    static std::vector<std::string> getNPCList();
+    // Adds to the heroine's votes, stores and flushes them, and sets
+    // s_tinaVotesIncrease, s_tinaRankBefore, s_tinaRankAfter and s_bIsRankUp.
+    static void addTinaVotes(int increase);
+
+    // ---- dress tasks ----------------------------------------------------------------------
+    // The current task as a number (1 to 3), drawn at random when there is none.
+    static int getCurrentTask();
+    // The `name` of the current task's TaskTemplate row (drawn as above).
+    static std::string getCurrentTaskName();
+    // The long-dress numbers and the skirt-outfit numbers (":"-separated) that
+    // fit the task; both empty for an unknown task.
+    static void getTaskDress(int task, std::string& firstItems, std::string& secondItems);
+
+    // ---- shared play state ----------------------------------------------------------------
+    static MModelInfo& getModelInfo() { return s_modelInfo; }
+    static void setModelGameId(int id) { s_modelInfo.modelGameId = id; }
+    static MStageInfo& getStageInfo() { return s_stageInfo; }
+    // Holds the made-up face (retained; null lets go).
+    static void setMakeupTexture(eng::Texture* texture);
+    static eng::Texture* getMakeupTexture();
+
+    // ---- small helpers ------------------------------------------------------------------
+    // A random integer in [0, n) other than a and b; -1 when no value is left.
+    static int randomIntExcept(int n, int a, int b);
+    // The part after the last ':' (the whole text without one).
+    static std::string getLastKey(std::string_view key);
+    // The point at `angle` radians on the circle; with yDown the angle turns
+    // towards smaller y (centre.y - radius * sin).
+    static eng::Vec2 circleTo(const eng::Vec2& centre, float radius, float angle, bool yDown);
+
+    // ---- the statics ----------------------------------------------------------------------
+    // Read them freely; change the persisted ones only through the calls
+    // above, which keep the store in step.
+    static inline int s_galaStars = 0;
+    static inline int s_galaCharms = 0;
+    static inline int s_galaCharmsLevel = 1;
+    // The last refreshCharms raised the level.
+    static inline bool s_isGalaCharmsUp = false;
+    // Charms earned in the last room, shown and cleared by the map.
+    static inline int s_lastGetCharms = 0;
+    static inline std::map<std::string, MClothInfo> s_clothesInfos;
+    static inline std::map<std::string, bool> s_newSpriteInfos;
+    static inline std::map<std::string, bool> s_scrollFirstRunInfos;
+    static inline int s_tinaVotes = 0;
+    static inline int s_tinaVotesIncrease = 0;
+    static inline int s_tinaRankBefore = 0;
+    static inline int s_tinaRankAfter = 0;
+    static inline bool s_bIsRankUp = false;
+    // "001", "002" or "003"; empty: no task.
+    static inline std::string s_currentTask;
+    static inline int s_lastTask = 0;
+    static inline MModelInfo s_modelInfo;
+    static inline MStageInfo s_stageInfo;
+
+  private:
+    // Flushes the store; a failure is logged (the changes stay pending and go
+    // with the next flush).
+    static bool flushStore(const char* operation);
+    // The store key of a piece kind, or null for a value that names none.
+    static const char* pieceKey(MClothPiece kind);
+    // Sets the kind's new count in the store without flushing.
+    static void storePieces(const char* key, int delta);
+
+    static bool s_isDataInited;
+    static eng::RefPtr<eng::Texture> s_makeupTexture;
+};
