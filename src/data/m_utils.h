@@ -26,14 +26,18 @@
 #include "engine/math.h"
 #include "engine/ref.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace eng {
+class Image;
+class Node;
 class Texture;
-}
+class Touch;
+} // namespace eng
 
 class MUtils {
   public:
@@ -164,6 +168,45 @@ class MUtils {
     // towards smaller y (centre.y - radius * sin).
     static eng::Vec2 circleTo(const eng::Vec2& centre, float radius, float angle, bool yDown);
 
+    // ---- scene helpers -------------------------------------------------------------------
+    // Shows or hides the node at once, or after `delay` seconds when above 0.
+    static void runActionVisible(eng::Node* node, bool visible, float delay);
+    // Up 30 points in 0.2 s, then down 100 while fading out over 0.5 s, then
+    // removed from its parent.
+    static void runActionFalling(eng::Node* node);
+    // Plays the key on Common::sound and runs `callback` once it is over: at
+    // the effect's natural end when it started (a stopped effect never calls
+    // back), else, when nothing could be played, after the larger of
+    // `minSeconds` and its length + 1 s, as an action on `node`. The callback
+    // never runs once `node` is gone. Answers the effect id (-1: none).
+    static int playEffectWithCallback(eng::Node* node, const std::string& soundKey,
+                                      std::function<void()> callback, float minSeconds);
+    // The node's position in world space; (0, 0) for no node.
+    static eng::Vec2 getWorldPosition(const eng::Node* node);
+    // The node's world position in `space` (null: the node's parent).
+    static eng::Vec2 getNodePosition(const eng::Node* node, const eng::Node* space = nullptr);
+    // Scales the label down uniformly, just enough for its size times its scale
+    // to fit within maxWidth x maxHeight (a limit of 0 is no limit that way); a
+    // label that fits keeps its scale.
+    static void setLabelLimit(eng::Node* label, float maxWidth, float maxHeight);
+
+    // ---- pixel tests ------------------------------------------------------------------------
+    // The picture `file` is decoded once and kept for the last sprite tested,
+    // keyed by that sprite and that file. A pixel is part of the picture when
+    // its alpha is above 50; node points map to pixels with y flipped (row =
+    // height - 1 - y), and points off the picture are never part of it.
+    //
+    // The touch, in the sprite's space, lies on its content rectangle over a
+    // pixel of the picture.
+    static bool isTouchInPixel(const eng::Node* sprite, const std::string& file,
+                               const eng::Touch& touch);
+    // The point (in the sprite's space) lies on the content rectangle at least
+    // dx from its left and right and dy from its bottom and top edges, on a
+    // pixel of the picture, and so does one of the four points dx to the left
+    // or right or dy up or down.
+    static bool isSpriteInSpriteByPixel(const eng::Vec2& point, const eng::Node* sprite,
+                                        const std::string& file, float dx, float dy);
+
     // ---- the statics ----------------------------------------------------------------------
     // Read them freely; change the persisted ones only through the calls
     // above, which keep the store in step.
@@ -197,6 +240,14 @@ class MUtils {
     // Sets the kind's new count in the store without flushing.
     static void storePieces(const char* key, int delta);
 
+    static void resetPixelCache();
+    static const eng::Image& pictureOf(const eng::Node* sprite, const std::string& file);
+    static bool isOpaqueAt(const eng::Image& picture, float x, float y);
+
     static bool s_isDataInited;
+    // The pixel tests' one-entry cache.
+    static eng::WeakPtr<eng::Node> s_lastSprite;
+    static std::string s_lastFile;
+    static eng::Image s_lastImage;
     static eng::RefPtr<eng::Texture> s_makeupTexture;
 };

@@ -44,6 +44,7 @@ void MUtils::resetAllData() {
     s_modelInfo = MModelInfo{};
     s_stageInfo = MStageInfo{};
     s_makeupTexture.reset();
+    resetPixelCache();
 }
 
 void MUtils::initCharmData() {
