@@ -62,6 +62,19 @@ TEST_F(SpriteTest, ShowsItsTextureAroundTheAnchorUpright) {
         }
 }
 
+TEST_F(SpriteTest, TheVisitOffsetMovesWhatIsDrawn) {
+    // A capture draws a node as it sits on screen by giving it a visit offset.
+    RefPtr<Texture> t = nearestTexture(picture(2, 2, [](int, int) { return kRed; }));
+    Sprite* s = add(Sprite::createWithTexture(t.get()));
+    s->setAnchorPoint({0, 0});
+    s->setVisitOffset({3, 1});
+    eng::Image out = renderTree(root.get(), 6, 4);
+    EXPECT_EQ(out.pixel(3, 1), kRed);
+    EXPECT_EQ(out.pixel(4, 2), kRed);
+    EXPECT_EQ(out.pixel(0, 3), kClear);
+    EXPECT_EQ(s->position(), eng::Vec2(0, 0)); // the node itself did not move
+}
+
 TEST_F(SpriteTest, FlipsMirrorThePicture) {
     RefPtr<Texture> t = nearestTexture(numbered(3, 2));
     struct Case {
