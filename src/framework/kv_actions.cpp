@@ -1,8 +1,8 @@
 #include "framework/kv_actions.h"
 
-#include "engine/audio_engine.h"
 #include "engine/node.h"
 #include "framework/kv_base.h"
+#include "platform/kv_utils_sound.h"
 #include "platform/kv_utils_time.h"
 
 namespace {
@@ -88,7 +88,7 @@ KVActionStopEffect* KVActionStopEffect::clone() const {
 }
 
 void KVActionStopEffect::execute() {
-    eng::AudioEngine::instance().stop(int(effectId_));
+    KVUtils::stopEffect(int(effectId_));
 }
 
 KVActionDelayTimeRandom::KVActionDelayTimeRandom(float minSeconds, float maxSeconds)

@@ -1,7 +1,9 @@
 // KVBase beyond the basic sequences: pinch limits, the event record, the
 // pressed look, listener priorities, ending touches from code, following,
 // fading, saved properties and cloning.
+#include "engine/action_composite.h"
 #include "engine/action_manager.h"
+#include "engine/audio_engine.h"
 #include "engine/program.h"
 #include "engine/sprite.h"
 #include "framework/kv_actions.h"
@@ -9,6 +11,8 @@
 #include "framework_fixture.h"
 #include "platform/kv_utils_time.h"
 #include "support/log_capture.h"
+#include "support/sound_files.h"
+#include "support/temp_dir.h"
 
 #include <cmath>
 #include <set>
@@ -515,6 +519,33 @@ TEST_F(KVBaseTest, InstanceKindsAndConversions) {
     EXPECT_EQ(KVBase::convertToKVBase(s)->nodeInstance(), s);
     EXPECT_EQ(KVBase::convertToKVBase(l)->nodeInstance(), l);
     EXPECT_EQ(KVBase::convertToKVBase(plain), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KVBaseTest, SmallActionsActOnTheNodesTheyName) {
+    KVSprite* a = box(scene, {200, 200});
+    KVSprite* other = box(scene, {400, 200});
+    other->setVisible(false);
+    a->runAction(eng::Sequence::create(
+        KVActionShow::create(other), KVActionHide::create(), KVActionSetZOrder::create(7),
+        KVActionSetEnabled::create(false, false), KVActionSetUserTag::create(2.5f)));
+    frames(3);
+    EXPECT_TRUE(other->isVisible());
+    EXPECT_FALSE(a->isVisible());
+    EXPECT_EQ(a->localZOrder(), 7);
+    EXPECT_FALSE(a->isEnabled());
+    EXPECT_FLOAT_EQ(a->getUserTag(), 2.5f);
+
+    testsupport::TempDir dir;
+    ASSERT_TRUE(testsupport::writeSound(dir.file("long.wav"), 5.0));
+    const int id = eng::AudioEngine::instance().play(dir.file("long.wav"));
+    ASSERT_NE(id, eng::AudioEngine::kInvalidId);
+    a->runAction(KVActionStopEffect::create(unsigned(id)));
+    frames(2);
+    EXPECT_EQ(eng::AudioEngine::instance().state(id), eng::AudioState::None);
 }
 
 } // namespace
