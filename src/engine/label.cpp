@@ -13,6 +13,7 @@ namespace eng {
 namespace {
 constexpr const char* kTag = "Label";
 constexpr int kPictureMargin = 2; // room for glyphs that reach past their advance
+constexpr int kMaxPictureSide = 8192;
 
 int pixelSizeOf(float fontSize) {
     return std::max(1, int(std::lround(fontSize)));
@@ -306,6 +307,10 @@ void Label::renderPicture() {
     const int cw = int(std::ceil(content.width)), ch = int(std::ceil(content.height));
     const int w = cw + mL + mR, h = ch + mT + mB;
     if (cw <= 0 || ch <= 0) return;
+    if (w > kMaxPictureSide || h > kMaxPictureSide) {
+        ENG_WARN(kTag, "a label of %d x %d pixels is too large to draw", w, h);
+        return;
+    }
 
     std::vector<uint8_t> fill(size_t(w) * h, 0), ring(size_t(w) * h, 0);
     auto stamp = [&](std::vector<uint8_t>& plane, const GlyphBitmap& g, int penX, int baseline) {

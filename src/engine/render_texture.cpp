@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 
 namespace eng {
 
 namespace {
 constexpr const char* kTag = "RenderTexture";
-}
+constexpr int64_t kMaxPixels = int64_t(8192) * 8192; // as pictures are limited
+} // namespace
 
 RenderTexture::RenderTexture() = default;
 
@@ -24,6 +26,10 @@ RenderTexture* RenderTexture::create(int pixelsWide, int pixelsHigh) {
 
 bool RenderTexture::initWithSize(int pixelsWide, int pixelsHigh) {
     if (!Node::init()) return false;
+    if (int64_t(pixelsWide) * pixelsHigh > kMaxPixels) {
+        ENG_WARN(kTag, "a render texture of %d x %d pixels is too large", pixelsWide, pixelsHigh);
+        return false;
+    }
     target_ = RenderTarget::create(pixelsWide, pixelsHigh);
     if (!target_) return false;
     sprite_ = Sprite::createWithTexture(target_->texture());

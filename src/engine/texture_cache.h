@@ -42,7 +42,8 @@ class TextureCache {
     using FailedCallback = std::function<void(const std::string& name)>;
 
     // The process-wide cache (on the process-wide files and the director's scheduler),
-    // registered with the director's purge.
+    // registered with the director's purge. Made on first use: let that be on the
+    // engine thread (start-up), before any worker uses it.
     static TextureCache& instance();
 
     // Null: the process-wide files / the director's scheduler.

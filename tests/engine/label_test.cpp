@@ -109,8 +109,15 @@ TEST_F(LabelTest, ContentSizeFollowsEveryChangeAtOnce) {
     l->disableEffect();
     l->setDimensions(200, 50);
     EXPECT_EQ(l->contentSize(), eng::Size(200, 50));
+    {
+        testsupport::LogCapture log; // a size nobody can draw is refused, not allocated
+        l->setDimensions(100000, 100000);
+        EXPECT_EQ(l->texture(), nullptr);
+        EXPECT_TRUE(log.contains("too large to draw"));
+    }
     l->setDimensions(0, 0);
     EXPECT_EQ(l->contentSize().height, 2 * one.height);
+    EXPECT_TRUE(l->texture());
     EXPECT_TRUE(l->setTTFConfig({"", 32}));
     EXPECT_GT(l->contentSize().height, 3 * one.height);
     EXPECT_EQ(l->ttfConfig().fontSize, 32);

@@ -185,6 +185,8 @@ TEST_F(RenderTextureTest, NodesKeepTheirOwnTransformAndMisuseIsLogged) {
     rt->end();
     EXPECT_TRUE(log.contains("end without its begin"));
     EXPECT_EQ(RenderTexture::create(0, 4), nullptr);
+    EXPECT_EQ(RenderTexture::create(100000, 100000), nullptr);
+    EXPECT_TRUE(log.contains("too large"));
 }
 
 TEST_F(RenderTextureTest, SavesPngAndJpegPictures) {
