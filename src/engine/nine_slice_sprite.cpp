@@ -125,6 +125,7 @@ void NineSliceSprite::draw(Renderer& renderer, const AffineTransform& nodeToWorl
     DrawState state;
     state.texture = frame_->texture();
     state.blend = blend_;
+    state.program = program_;
 
     // Frame columns and rows (x right, y down), and where they go (x right, y up).
     float fx[4] = {0, o.width, o.width, o.width}, fy[4] = {0, o.height, o.height, o.height};

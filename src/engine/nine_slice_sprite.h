@@ -9,6 +9,7 @@
 // The content size is the size the picture is stretched to (its preferred size).
 #include "engine/blend.h"
 #include "engine/node.h"
+#include "engine/program.h"
 #include "engine/render_command.h"
 #include "engine/sprite_frame.h"
 #include "engine/texture.h"
@@ -53,6 +54,9 @@ class NineSliceSprite : public Node {
 
     const BlendFunc& blendFunc() const { return blend_; }
     void setBlendFunc(const BlendFunc& blend) { blend_ = blend; }
+    // Null: texture times vertex colour (the grey look sets the grey program).
+    Program* program() const { return program_.get(); }
+    void setProgram(Program* program) { program_ = program; }
 
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld, uint32_t flags) override;
 
@@ -67,6 +71,7 @@ class NineSliceSprite : public Node {
     Rect capInsets_;
     bool nineSlice_ = true;
     BlendFunc blend_ = BlendFunc::premultipliedAlpha();
+    RefPtr<Program> program_;
 };
 
 } // namespace eng

@@ -86,6 +86,19 @@ eng::Image ninePart() {
     });
 }
 
+TEST_F(ShapeNodesTest, NineSliceDrawsThroughItsProgram) {
+    eng::Image red(2, 2);
+    red.fill({255, 0, 0, 255});
+    RefPtr<eng::Texture> t = eng::Texture::create(std::move(red));
+    auto* s = add(eng::NineSliceSprite::createWithTexture(t.get()));
+    s->setAnchorPoint({0, 0});
+    s->setProgram(eng::ProgramCache::instance().gray());
+    const uint8_t grey = renderTree(root.get(), 2, 2).pixel(0, 0).r;
+    EXPECT_NEAR(grey, 0.299 * 255, 1);
+    s->setProgram(nullptr);
+    EXPECT_EQ(renderTree(root.get(), 2, 2).pixel(0, 0), Color4B(255, 0, 0, 255));
+}
+
 TEST_F(ShapeNodesTest, NineSliceKeepsItsCornersAndStretchesTheRest) {
     RefPtr<eng::Texture> t = eng::Texture::create(ninePart());
     t->setFilter(eng::TextureFilter::Nearest);
