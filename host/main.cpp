@@ -1,10 +1,7 @@
-// The game program. It starts the library the way the phone's Java side does and
-// plays it headless on a fixed clock, or in a desktop window when one can open.
-#include <cstdio>
+// The game program: it starts the library the way the phone's Java side does
+// and plays it in a desktop window, or headless on a fixed clock from a script.
+#include "host/game_main.h"
 
-int main() {
-    std::printf("game: the player program of the school-ball makeover game.\n"
-                "It will start the library as the phone does, play a scripted run on a fixed\n"
-                "clock and write its frames as PNG, or open a window when a display is there.\n");
-    return 0;
+int main(int argc, char** argv) {
+    return host::runGame(argc, argv);
 }

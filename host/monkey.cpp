@@ -1,0 +1,201 @@
+#include "host/monkey.h"
+
+#include "engine/director.h"
+#include "engine/node.h"
+#include "engine/scene.h"
+#include "engine/view.h"
+#include "host/node_lookup.h"
+
+#include <cstdio>
+
+namespace host {
+namespace {
+
+constexpr int kKinds = static_cast<int>(CommandKind::ExpectRequest) + 1;
+
+const char* kindName(CommandKind kind) {
+    switch (kind) {
+    case CommandKind::Tap:
+        return "taps";
+    case CommandKind::Press:
+        return "presses";
+    case CommandKind::Drag:
+        return "drags";
+    case CommandKind::Pinch:
+        return "pinches";
+    case CommandKind::Back:
+        return "Back";
+    case CommandKind::Menu:
+        return "Menu";
+    case CommandKind::Background:
+        return "backgrounds";
+    case CommandKind::Answer:
+        return "answers";
+    case CommandKind::Wait:
+        return "waits";
+    default:
+        return nullptr;
+    }
+}
+
+void collectShown(eng::Node* node, std::vector<eng::Node*>& out) {
+    for (eng::Node* child : node->children()) {
+        if (!child->isVisible()) continue;
+        if (!child->contentSize().empty()) out.push_back(child);
+        collectShown(child, out);
+    }
+}
+
+} // namespace
+
+Monkey::Monkey(PlayerSession& session, int actions, uint64_t seed)
+    : session_(session), total_(actions), state_(seed * 0x9e3779b97f4a7c15ULL + 1),
+      counts_(kKinds, 0) {}
+
+// splitmix64: the same numbers everywhere, for any seed.
+uint64_t Monkey::nextBits() {
+    uint64_t z = (state_ += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+}
+
+float Monkey::uniform(float lo, float hi) {
+    double unit = static_cast<double>(nextBits() >> 11) / static_cast<double>(1ULL << 53);
+    return lo + static_cast<float>(unit) * (hi - lo);
+}
+
+// A point on a random shown node (found now, in the scene as it is), or
+// anywhere on the screen.
+Target Monkey::somewhere() {
+    Target target;
+    target.kind = Target::Kind::Point;
+    if (below(2) == 0) {
+        std::vector<eng::Node*> nodes;
+        if (eng::Scene* scene = session_.runningScene()) collectShown(scene, nodes);
+        if (!nodes.empty()) {
+            target.point = nodeCentre(nodes[static_cast<size_t>(below(int(nodes.size())))]);
+            return target;
+        }
+    }
+    const eng::View& view = eng::Director::instance().view();
+    eng::Vec2 origin = view.visibleOrigin();
+    eng::Size size = view.visibleSize();
+    target.point = {origin.x + uniform(0, size.width), origin.y + uniform(0, size.height)};
+    return target;
+}
+
+Command Monkey::action() {
+    Command c;
+    c.file = "monkey";
+    c.line = actions_ + 1;
+    if (session_.javaSide().pending() && below(4) == 0) {
+        c.kind = CommandKind::Answer;
+        switch (below(3)) {
+        case 0:
+            c.result = 1, c.text = "Y", c.source = "answer yes";
+            break;
+        case 1:
+            c.result = 0, c.text = "N", c.source = "answer no";
+            break;
+        default:
+            c.result = 0, c.source = "answer ok";
+            break;
+        }
+        return c;
+    }
+    int roll = below(100);
+    char text[160];
+    if (roll < 55) {
+        c.kind = CommandKind::Tap;
+        c.from = somewhere();
+        c.ticks = kTapTicks;
+        std::snprintf(text, sizeof text, "tap %.0f,%.0f", c.from.point.x, c.from.point.y);
+    } else if (roll < 70) {
+        c.kind = CommandKind::Drag;
+        c.from = somewhere();
+        c.to = somewhere();
+        c.ticks = 5 + below(26);
+        std::snprintf(text, sizeof text, "drag %.0f,%.0f %.0f,%.0f %df", c.from.point.x,
+                      c.from.point.y, c.to.point.x, c.to.point.y, c.ticks);
+    } else if (roll < 78) {
+        c.kind = CommandKind::Press;
+        c.from = somewhere();
+        c.ticks = 12 + below(79);
+        std::snprintf(text, sizeof text, "press %.0f,%.0f %df", c.from.point.x, c.from.point.y,
+                      c.ticks);
+    } else if (roll < 86) {
+        c.kind = CommandKind::Pinch;
+        c.from = somewhere();
+        c.scale = uniform(0.5f, 2.0f);
+        c.ticks = 10 + below(21);
+        std::snprintf(text, sizeof text, "pinch %.0f,%.0f %.2f %df", c.from.point.x, c.from.point.y,
+                      c.scale, c.ticks);
+    } else if (roll < 92) {
+        c.kind = CommandKind::Back;
+        std::snprintf(text, sizeof text, "back");
+    } else if (roll < 96) {
+        c.kind = CommandKind::Menu;
+        std::snprintf(text, sizeof text, "menu");
+    } else if (roll < 98) {
+        c.kind = CommandKind::Background;
+        c.ticks = 6 + below(115);
+        std::snprintf(text, sizeof text, "background %df", c.ticks);
+    } else {
+        c.kind = CommandKind::Wait;
+        c.ticks = 30 + below(91);
+        std::snprintf(text, sizeof text, "wait %df", c.ticks);
+    }
+    c.source = text;
+    return c;
+}
+
+std::optional<Command> Monkey::next() {
+    if (session_.hasEnded()) return std::nullopt;
+    if (pauseNext_) {
+        pauseNext_ = false;
+        Command pause;
+        pause.kind = CommandKind::Wait;
+        pause.file = "monkey";
+        pause.line = actions_;
+        pause.ticks = below(21);
+        pause.source = "wait " + std::to_string(pause.ticks) + "f";
+        return pause;
+    }
+    if (actions_ >= total_) return std::nullopt;
+    Command c = action();
+    ++actions_;
+    ++counts_[static_cast<size_t>(c.kind)];
+    pauseNext_ = true;
+    return c;
+}
+
+bool Monkey::check(const Command& command, std::string& why) {
+    (void)command;
+    if (session_.hasEnded()) return true;
+    int down = eng::Director::instance().view().activeTouchCount();
+    if (down != 0) {
+        why = std::to_string(down) + " finger(s) still down after the action";
+        return false;
+    }
+    if (!session_.runningScene()) {
+        why = "no scene runs";
+        return false;
+    }
+    return true;
+}
+
+std::string Monkey::summary() const {
+    std::string text = "monkey: " + std::to_string(actions_) + " actions (";
+    bool first = true;
+    for (int k = 0; k < kKinds; ++k) {
+        const char* name = kindName(static_cast<CommandKind>(k));
+        if (!name || counts_[size_t(k)] == 0) continue;
+        text += (first ? "" : ", ") + std::to_string(counts_[size_t(k)]) + " " + name;
+        first = false;
+    }
+    text += "), " + std::to_string(session_.javaSide().quitRequests()) + " quit request(s) ignored";
+    return text;
+}
+
+} // namespace host
