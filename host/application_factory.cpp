@@ -1,17 +1,13 @@
 #include "host/application_factory.h"
 
-#include "engine/log.h"
 #include "host/engine_test_scene.h"
+#include "shell/game_application.h"
 
 namespace host {
 
-std::unique_ptr<eng::Application> makeApplication(bool testScene, bool& isTestScene) {
-    // The game's start-up (its application object) is made here once the shell
-    // has one; until then every run plays the engine's test scene.
-    if (!testScene)
-        ENG_LOG("game", "the game's start-up is not built yet: playing the engine test scene");
-    isTestScene = true;
-    return std::make_unique<EngineTestApplication>();
+std::unique_ptr<eng::Application> makeApplication(bool testScene) {
+    if (testScene) return std::make_unique<EngineTestApplication>();
+    return std::make_unique<GameApplication>();
 }
 
 } // namespace host

@@ -7,8 +7,6 @@
 
 namespace host {
 
-// The game's application while it is not built yet is the test scene's (the
-// answer says so in `isTestScene`).
-std::unique_ptr<eng::Application> makeApplication(bool testScene, bool& isTestScene);
+std::unique_ptr<eng::Application> makeApplication(bool testScene);
 
 } // namespace host

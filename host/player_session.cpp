@@ -106,7 +106,7 @@ bool PlayerSession::start(std::string& error) {
     eng::FrameRenderer::instance().attach();
     director.setEndHandler([this] { ended_ = true; });
 
-    app_ = makeApplication(settings_.testScene, testScene_);
+    app_ = makeApplication(settings_.testScene);
     app_->setSystemLanguage(eng::LanguageType::English);
     app_->setPackageIdentifier(kPackage);
     app_->prepareContext();

@@ -55,7 +55,6 @@ class PlayerSession {
 
     // Sets everything up, launches the application and draws the first frame.
     bool start(std::string& error);
-    bool isTestScene() const { return testScene_; }
 
     // One frame on the fixed clock.
     void tick();
@@ -95,7 +94,6 @@ class PlayerSession {
     std::shared_ptr<DesktopJavaSide> java_;
     std::shared_ptr<SoundLog> sounds_;
     bool started_ = false;
-    bool testScene_ = false;
     bool ended_ = false;
     bool inBackground_ = false;
     uint64_t frames_ = 0;

@@ -202,12 +202,20 @@ TEST(GameProgram, QuitEndsAScriptedRun) {
     EXPECT_NE(run.output.find("the rest is not played"), std::string::npos) << run.output;
 }
 
-TEST(GameProgram, TheDefaultScriptPlaysThroughAndMakesAContactSheet) {
+TEST(GameProgram, TheDefaultScriptPlaysTheGameThroughAndMakesAContactSheet) {
     testsupport::TempDir dir;
     ProgramRun run = game({"--headless", "--size", "216x384", "--frames", dir.str()});
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_TRUE(fs::exists(dir.file("contact-sheet.png")));
-    EXPECT_GT(framesIn(dir.str()).size(), 3u);
+    EXPECT_NE(run.output.find("scripts/default: "), std::string::npos) << run.output;
+    std::vector<std::string> names = framesIn(dir.str());
+    EXPECT_GE(names.size(), 3u);
+    EXPECT_EQ(names.back(), "contact-sheet.png");
+}
+
+TEST(GameProgram, TheTourOfTheTestScenePasses) {
+    ProgramRun run = game(with(
+        kSmall, {"--script", std::string(KV_SOURCE_DIR) + "/host/scripts/engine_test_scene.play"}));
+    EXPECT_EQ(run.status, 0) << run.output;
 }
 
 TEST(GameProgram, BadOptionsAndScriptsStopBeforeTheGameStarts) {
