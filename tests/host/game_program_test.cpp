@@ -36,9 +36,16 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
     for (std::string& a : argStrings)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    // The given entries replace those of the same name.
     std::vector<std::string> envStrings(env);
-    for (char** e = environ; *e; ++e)
-        envStrings.emplace_back(*e);
+    for (char** e = environ; *e; ++e) {
+        std::string entry(*e);
+        std::string name = entry.substr(0, entry.find('='));
+        bool replaced = std::any_of(env.begin(), env.end(), [&](const std::string& mine) {
+            return mine.substr(0, mine.find('=')) == name;
+        });
+        if (!replaced) envStrings.push_back(std::move(entry));
+    }
     std::vector<char*> envp;
     for (std::string& e : envStrings)
         envp.push_back(e.data());
@@ -170,8 +177,10 @@ TEST(GameProgram, TheWindowUnderXvfbShowsWhatTheHeadlessPlayerDraws) {
         runProgram("xvfb-run",
                    with({"-a", "-s", "-screen 0 640x800x24", KV_GAME_PROGRAM, "--window"},
                         with(args, {"--data", dir.file("wdata"), "--frames", dir.file("w")})),
-                   // No sound card here; the X libraries keep some memory to the end.
-                   {"SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
+                   // No sound card here. The display's libraries, loaded and unloaded
+                   // at run time, keep memory to the end where no leak check can name
+                   // them; the game's own memory is checked by the headless runs.
+                   {"SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"});
     ASSERT_EQ(window.status, 0) << window.output;
     EXPECT_NE(window.output.find("screenshot"), std::string::npos) << window.output;
     ProgramRun headless = game(with({"--headless"}, with(args, {"--frames", dir.file("h")})));
