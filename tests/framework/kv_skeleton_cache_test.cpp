@@ -8,13 +8,13 @@
 #include <vector>
 
 namespace {
-using frameworktest::SkeletonTest;
+using frameworktest::KVSkeletonTest;
 
 KVSkeletonDataCache& cache() {
     return *KVSkeletonDataCache::getInstance();
 }
 
-TEST_F(SkeletonTest, NodesOnOneJsonShareTheCachedDataUntilBothAreGone) {
+TEST_F(KVSkeletonTest, NodesOnOneJsonShareTheCachedDataUntilBothAreGone) {
     eng::WeakPtr<KVSkeletonData> weak;
     {
         eng::AutoreleasePool pool;
@@ -40,7 +40,7 @@ TEST_F(SkeletonTest, NodesOnOneJsonShareTheCachedDataUntilBothAreGone) {
     EXPECT_FALSE(weak);
 }
 
-TEST_F(SkeletonTest, CacheLooksUpRemovesAndClears) {
+TEST_F(KVSkeletonTest, CacheLooksUpRemovesAndClears) {
     eng::RefPtr<KVSkeletonData> data = cache().addSkeletonData(json(), atlas());
     ASSERT_TRUE(data);
     EXPECT_EQ(cache().getSkeletonData(json()), data.get());
@@ -61,7 +61,7 @@ TEST_F(SkeletonTest, CacheLooksUpRemovesAndClears) {
     EXPECT_EQ(cache().size(), 0u);
 }
 
-TEST_F(SkeletonTest, UnreadableFilesAreLoggedAndGiveNoNode) {
+TEST_F(KVSkeletonTest, UnreadableFilesAreLoggedAndGiveNoNode) {
     write("broken.json", "{\"bones\": [");
     struct Case {
         std::string json, atlas, line;
@@ -82,7 +82,7 @@ TEST_F(SkeletonTest, UnreadableFilesAreLoggedAndGiveNoNode) {
               nullptr);
 }
 
-TEST_F(SkeletonTest, TwoThreadsAddingOneSkeletonGetOneEntry) {
+TEST_F(KVSkeletonTest, TwoThreadsAddingOneSkeletonGetOneEntry) {
     // Threads build the same file at once; the later one must take the earlier one's entry and
     // drop its own (ASan reports a leak, TSan a race, should either go wrong).
     for (int round = 0; round < 8; ++round) {
@@ -108,7 +108,7 @@ TEST_F(SkeletonTest, TwoThreadsAddingOneSkeletonGetOneEntry) {
     }
 }
 
-TEST_F(SkeletonTest, AsyncAddCallsBackOnTheEngineThreadLater) {
+TEST_F(KVSkeletonTest, AsyncAddCallsBackOnTheEngineThreadLater) {
     int calls = 0;
     int user = 7;
     cache().addSkeletonDataAsync(json(), atlas(), &user,

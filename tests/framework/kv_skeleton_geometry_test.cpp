@@ -6,7 +6,7 @@
 #include <cmath>
 
 namespace {
-using frameworktest::SkeletonTest;
+using frameworktest::KVSkeletonTest;
 
 void expectNear(eng::Vec2 got, eng::Vec2 want, float eps = 1e-3f) {
     EXPECT_NEAR(got.x, want.x, eps);
@@ -20,10 +20,10 @@ void expectNear(const eng::Rect& got, const eng::Rect& want, float eps = 1e-3f) 
     EXPECT_NEAR(got.size.height, want.size.height, eps);
 }
 
-class GeometryTest : public SkeletonTest {
+class GeometryTest : public KVSkeletonTest {
   protected:
     void SetUp() override {
-        SkeletonTest::SetUp();
+        KVSkeletonTest::SetUp();
         scene = eng::Scene::create();
         node = KVSkeletonAnimation::createWithFile(json(), atlas());
         ASSERT_TRUE(node);

@@ -9,12 +9,12 @@
 #include <string>
 
 namespace {
-using frameworktest::SkeletonTest;
+using frameworktest::KVSkeletonTest;
 
-class SlotTest : public SkeletonTest {
+class SlotTest : public KVSkeletonTest {
   protected:
     void SetUp() override {
-        SkeletonTest::SetUp();
+        KVSkeletonTest::SetUp();
         node = KVSkeletonAnimation::createWithFile(json(), atlas());
         ASSERT_TRUE(node);
     }

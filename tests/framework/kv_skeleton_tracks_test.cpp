@@ -8,12 +8,12 @@
 #include <vector>
 
 namespace {
-using frameworktest::SkeletonTest;
+using frameworktest::KVSkeletonTest;
 
-class TrackTest : public SkeletonTest {
+class TrackTest : public KVSkeletonTest {
   protected:
     void SetUp() override {
-        SkeletonTest::SetUp();
+        KVSkeletonTest::SetUp();
         node = KVSkeletonAnimation::createWithFile(json(), atlas());
         ASSERT_TRUE(node);
         auto note = [this](const char* what) {

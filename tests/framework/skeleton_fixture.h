@@ -139,7 +139,7 @@ inline eng::Image rigPage() {
     return page;
 }
 
-class SkeletonTest : public ::testing::Test {
+class KVSkeletonTest : public ::testing::Test {
   protected:
     void SetUp() override {
         eng::Clock::instance().reset();
