@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-KVSkeletonAnimation::KVSkeletonAnimation() {
+KVSkeletonAnimation::KVSkeletonAnimation() : KVBase(*this, KVInstanceTypeSkeletonAnimation) {
     setCascadeColorEnabled(true);
     setCascadeOpacityEnabled(true);
 }
@@ -162,6 +162,54 @@ void KVSkeletonAnimation::onAnimationStateEvent(skel::TrackEntry& entry, skel::E
     if (type == skel::EventType::Start && !entry.isEmptyAnimation())
         trackAnimationNames_[entry.trackIndex()] = entry.animation().name();
     skel::SkeletonNode::onAnimationStateEvent(entry, type, event, loopCount);
+}
+
+// ---- copies and life cycle -----------------------------------------------------------------
+
+KVBase* KVSkeletonAnimation::clone(bool copyTouch, bool cloneEngineChildren) {
+    KVSkeletonAnimation* copy = nullptr;
+    if (sharedData_)
+        copy = createWithData(sharedData_.get());
+    else if (ownsSkeletonData() && !skeletonDataFile_.empty())
+        copy = createWithFile(skeletonDataFile_, atlasFile_, 1.0f);
+    // Files that cannot be read again (or none known): the same data serves.
+    if (!copy) copy = createWithData(skeletonData());
+    if (!copy) return nullptr;
+    copy->skeletonDataFile_ = skeletonDataFile_;
+    copy->atlasFile_ = atlasFile_;
+    KVBase::copyProperties(this, copy, copyTouch);
+    copy->setOpacity(opacity());
+    copy->setColor(color());
+    cloneSubNodes(this, copy, copyTouch, cloneEngineChildren);
+    return copy;
+}
+
+KVSkeletonAnimation* KVSkeletonAnimation::cloneWithSkeletonData(bool copyProperties,
+                                                                bool copyTouch) {
+    KVSkeletonAnimation* copy = createWithData(skeletonData());
+    if (!copy) return nullptr;
+    copy->skeletonDataFile_ = skeletonDataFile_;
+    copy->atlasFile_ = atlasFile_;
+    if (copyProperties) {
+        KVBase::copyProperties(this, copy, copyTouch);
+        copy->setOpacity(opacity());
+        copy->setColor(color());
+    }
+    return copy;
+}
+
+void KVSkeletonAnimation::applyProgram(eng::Program* program) {
+    setProgram(program);
+}
+
+void KVSkeletonAnimation::onEnter() {
+    doOnEnter();
+    skel::SkeletonNode::onEnter();
+}
+
+void KVSkeletonAnimation::onExit() {
+    doOnExit();
+    skel::SkeletonNode::onExit();
 }
 
 void KVSkeletonAnimation::update(float dt) {

@@ -1,5 +1,7 @@
 #pragma once
-// KVSkeletonAnimation: a skeleton node of the framework. On top of the runtime's node it plays
+// KVSkeletonAnimation: a skeleton node of the framework, taking touches like every framework node
+// (KVBase; the hit area is the skeleton's box, or the touch-able size). On top of the runtime's
+// node it plays
 // animations by name on tracks (forwards, backwards, queued, mixed), remembers what each track
 // started, replaces the pictures of slots (how the heroine is dressed), draws pictures into the
 // shared atlas page, fades slots, reads slot and bone positions, carries other nodes along with
@@ -19,6 +21,7 @@
 #include "engine/math.h"
 #include "engine/ref.h"
 #include "engine/texture.h"
+#include "framework/kv_base.h"
 #include "framework/kv_skeleton_data.h"
 #include "skeleton/skeleton_node.h"
 
@@ -29,7 +32,7 @@
 #include <string>
 #include <vector>
 
-class KVSkeletonAnimation : public skel::SkeletonNode {
+class KVSkeletonAnimation : public skel::SkeletonNode, public KVBase {
   public:
     // ---- creation (autoreleased nodes, or null) ------------------------------------------
     // On cached data (retained by the node). Null for null data.
@@ -160,15 +163,36 @@ class KVSkeletonAnimation : public skel::SkeletonNode {
     size_t bindNodeCount() const { return bindings_.size(); }
 
     // The runtime's box in the node's space (mirroring undone).
-    virtual eng::Rect getContentRectInNode() const;
+    eng::Rect getContentRectInNode() override;
     // In the parent's space: through the node's transform when it is rotated, else the
     // runtime's box (position and scale, no rotation).
-    eng::Rect getBoundingBox() const;
-    virtual eng::Rect getContentRectInWorld() const;
-    virtual eng::Size getContentScaleSize() const;
+    eng::Rect getBoundingBox();
+    eng::Rect getContentRectInWorld() override;
+    eng::Size getContentScaleSize() override;
+
+    // ---- touches ---------------------------------------------------------------------------
+    // Touches land in (-w * anchor x, -h * anchor y, w, h) of the node's space from now on;
+    // without it, in the skeleton's box in the node's space (KVBase::containsTouchLocation).
+    void setTouchAbleSize(const eng::Size& size);
+
+    // ---- copies ----------------------------------------------------------------------------
+    // A node on the same data (with the file names), with the node's properties, opacity,
+    // colour and children; slot pictures, bindings and running animations are not copied.
+    KVBase* clone(bool copyTouch, bool cloneEngineChildren) override;
+    // A node on the same runtime data with the file names; with copyProperties also the
+    // node's properties, opacity and colour.
+    virtual KVSkeletonAnimation* cloneWithSkeletonData(bool copyProperties, bool copyTouch);
+
+    // Pictures of a skeleton come from its atlas: these do nothing.
+    void loadSpriteTexture(bool) override {}
+    void unloadSpriteTexture() override {}
+    void loadSpriteTextureAddSuffix(const std::string&, const std::string&, bool) override {}
+    void loadSpriteTextureRemoveSuffix(const std::string&, bool) override {}
 
     // Advances the animations, then moves the bound nodes and the slot fades.
     void update(float dt) override;
+    void onEnter() override;
+    void onExit() override;
 
   protected:
     KVSkeletonAnimation();
@@ -176,6 +200,8 @@ class KVSkeletonAnimation : public skel::SkeletonNode {
 
     void onAnimationStateEvent(skel::TrackEntry& entry, skel::EventType type,
                                const skel::Event* event, int loopCount) override;
+    // The grey look and other programs go to the skeleton's drawing.
+    void applyProgram(eng::Program* program) override;
 
   private:
     struct SlotReplacement {
@@ -200,6 +226,8 @@ class KVSkeletonAnimation : public skel::SkeletonNode {
 
     static KVSkeletonAnimation* make(const std::function<bool(KVSkeletonAnimation*)>& init);
     const skel::RegionAttachment* regionOf(const skel::Slot& slot) const;
+    eng::Rect contentRectInNode() const;
+    eng::Rect boundingBox() const;
     const skel::Attachment* findAttachment(const skel::Slot& slot, const std::string& name) const;
     void addBinding(Binding binding);
     void updateBindings();

@@ -171,7 +171,7 @@ void KVSkeletonAnimation::updateBindings() {
 
 // ---- bounds --------------------------------------------------------------------------------
 
-eng::Rect KVSkeletonAnimation::getContentRectInNode() const {
+eng::Rect KVSkeletonAnimation::contentRectInNode() const {
     // The runtime's box with the node's position and scale taken out again; a mirrored axis
     // gives the same rectangle as the unmirrored one.
     const eng::Rect box = skeletonBoundingBox();
@@ -188,16 +188,31 @@ eng::Rect KVSkeletonAnimation::getContentRectInNode() const {
     return {x / ax, y / ay, box.size.width / ax, box.size.height / ay};
 }
 
-eng::Rect KVSkeletonAnimation::getBoundingBox() const {
-    if (rotationSkewX() != 0) return nodeToParentTransform().apply(getContentRectInNode());
+eng::Rect KVSkeletonAnimation::boundingBox() const {
+    if (rotationSkewX() != 0) return nodeToParentTransform().apply(contentRectInNode());
     return skeletonBoundingBox();
 }
 
-eng::Rect KVSkeletonAnimation::getContentRectInWorld() const {
-    const eng::Rect box = getBoundingBox();
+eng::Rect KVSkeletonAnimation::getContentRectInNode() {
+    return contentRectInNode();
+}
+
+eng::Rect KVSkeletonAnimation::getBoundingBox() {
+    return boundingBox();
+}
+
+eng::Rect KVSkeletonAnimation::getContentRectInWorld() {
+    const eng::Rect box = boundingBox();
     return parent() ? parent()->nodeToWorldTransform().apply(box) : box;
 }
 
-eng::Size KVSkeletonAnimation::getContentScaleSize() const {
-    return getBoundingBox().size;
+eng::Size KVSkeletonAnimation::getContentScaleSize() {
+    return boundingBox().size;
+}
+
+// ---- touches -------------------------------------------------------------------------------
+
+void KVSkeletonAnimation::setTouchAbleSize(const eng::Size& size) {
+    const eng::Vec2 a = anchorPoint();
+    setCustomizeTouchRect({-size.width * a.x, -size.height * a.y, size.width, size.height}, true);
 }

@@ -139,25 +139,31 @@ inline eng::Image rigPage() {
     return page;
 }
 
+// Writes girl.json, girl.atlas, girl.png and shirt.png (10 x 20, yellow) into the folder.
+inline void writeRig(const testsupport::TempDir& dir) {
+    std::ofstream(dir.file("girl.json"), std::ios::binary) << kRig;
+    std::ofstream(dir.file("girl.atlas"), std::ios::binary) << kRigAtlas;
+    ASSERT_TRUE(rigPage().saveToFile(dir.file("girl.png")));
+    ASSERT_TRUE(solid(10, 20, {255, 255, 0, 255}).saveToFile(dir.file("shirt.png")));
+}
+
+inline void clearSkeletonCaches() {
+    KVSkeletonDataCache::getInstance()->removeAllSkeletonData();
+    eng::TextureCache::instance().removeAllTextures();
+    skel::TextureRegistry::instance().clear();
+}
+
 class KVSkeletonTest : public ::testing::Test {
   protected:
     void SetUp() override {
         eng::Clock::instance().reset();
         eng::Director::instance().reset();
-        clearCaches();
-        write("girl.json", kRig);
-        write("girl.atlas", kRigAtlas);
-        ASSERT_TRUE(rigPage().saveToFile(dir.file("girl.png")));
-        ASSERT_TRUE(solid(10, 20, {255, 255, 0, 255}).saveToFile(dir.file("shirt.png")));
+        clearSkeletonCaches();
+        writeRig(dir);
     }
     void TearDown() override {
         eng::Director::instance().reset();
-        clearCaches();
-    }
-    static void clearCaches() {
-        KVSkeletonDataCache::getInstance()->removeAllSkeletonData();
-        eng::TextureCache::instance().removeAllTextures();
-        skel::TextureRegistry::instance().clear();
+        clearSkeletonCaches();
     }
     void write(const std::string& name, const std::string& text) const {
         std::ofstream(dir.file(name), std::ios::binary) << text;
