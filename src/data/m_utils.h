@@ -30,14 +30,22 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace eng {
 class Image;
 class Node;
+class ParticleSystem;
+class ProgressTimer;
+class RenderTexture;
+class Sprite;
 class Texture;
 class Touch;
 } // namespace eng
+
+class KVSprite;
+struct KVTouchEvent;
 
 class MUtils {
   public:
@@ -58,6 +66,8 @@ class MUtils {
     static constexpr const char* kTinaId = "020";
 
     static constexpr int kMaxStars = 100;
+    // The action tag of runActionBreathing.
+    static constexpr int kBreathingTag = 350;
     static constexpr int kMaxCharmsLevel = 4;
 
     // ---- start and reset --------------------------------------------------------------
@@ -158,6 +168,12 @@ class MUtils {
     // Holds the made-up face (retained; null lets go).
     static void setMakeupTexture(eng::Texture* texture);
     static eng::Texture* getMakeupTexture();
+    // Keeps a painted layer across scenes under a key: the first render given
+    // for a key stays (retained) for the rest of the run; later ones for the
+    // same key, and null, are ignored.
+    static void addRenderData(const std::string& key, eng::RenderTexture* render);
+    // The render kept under the key, or null.
+    static eng::RenderTexture* getRenderData(const std::string& key);
 
     // ---- small helpers ------------------------------------------------------------------
     // A random integer in [0, n) other than a and b; -1 when no value is left.
@@ -174,6 +190,34 @@ class MUtils {
     // Up 30 points in 0.2 s, then down 100 while fading out over 0.5 s, then
     // removed from its parent.
     static void runActionFalling(eng::Node* node);
+    // Puts an interactive node back at its saved position (any other node
+    // jumps from where it is) and jumps it: up 20 points in 0.2 s, down again
+    // in 0.2 s, then a wait of `delay` s; `count` times, or forever for -1.
+    // The node's child "shadow" is hidden while it is in the air.
+    static void runActionJump(eng::Node* node, int count, float delay);
+    // For an interactive node: forever, scale to its saved scale x `factor` in
+    // `duration` s and back in `duration` s, under kBreathingTag (replacing a
+    // breathing already running). Other nodes do not breathe.
+    static void runActionBreathing(eng::Node* node, float duration, float factor);
+    // Stops the breathing and puts back the saved scale.
+    static void stopActionBreathing(eng::Node* node);
+    // A layer named `file` is added to `parent` at `zOrder`, follows `target`'s
+    // position, and plays the particle effect `file`; answers the effect, or
+    // null (and no layer) when the file cannot be read.
+    static eng::ParticleSystem* createFollowParticle(eng::Node* parent, const std::string& file,
+                                                     int zOrder, eng::Node* target);
+    // Plays the effect `file` at `position` in `node`: in a holder child named
+    // `file` (made at `zOrder` on first use), whose effect of that name is
+    // restarted, or made when absent, centred and removing itself when done.
+    // Answers the effect, or null when the file cannot be read.
+    static eng::ParticleSystem* runActionParticle(eng::Node* node, const std::string& file,
+                                                  const eng::Vec2& position, int zOrder);
+    // Replaces the sprite by a progress timer showing its picture: "O" radial;
+    // "LR" a bar filling left to right, "RL" right to left, "BT" bottom to top,
+    // anything else top to bottom. The timer takes the sprite's anchor, scale,
+    // position, rotation, opacity, colour and name, and its place (parent,
+    // z-order and tag); the sprite leaves its parent. Null for no sprite.
+    static eng::ProgressTimer* createProgressBar(eng::Sprite* sprite, const std::string& type);
     // Plays the key on Common::sound and runs `callback` once it is over: at
     // the effect's natural end when it started (a stopped effect never calls
     // back), else, when nothing could be played, after the larger of
@@ -206,6 +250,12 @@ class MUtils {
     // or right or dy up or down.
     static bool isSpriteInSpriteByPixel(const eng::Vec2& point, const eng::Node* sprite,
                                         const std::string& file, float dx, float dy);
+    // The same on a framework sprite's own picture file.
+    static bool isTouchInPixel(const KVSprite* sprite, const eng::Touch& touch);
+    // False for a null event or an event without a touch.
+    static bool isTouchInPixel(const KVSprite* sprite, const KVTouchEvent* event);
+    static bool isSpriteInSpriteByPixel(const eng::Vec2& point, const KVSprite* sprite, float dx,
+                                        float dy);
 
     // ---- the statics ----------------------------------------------------------------------
     // Read them freely; change the persisted ones only through the calls
@@ -250,4 +300,5 @@ class MUtils {
     static std::string s_lastFile;
     static eng::Image s_lastImage;
     static eng::RefPtr<eng::Texture> s_makeupTexture;
+    static std::unordered_map<std::string, eng::RefPtr<eng::RenderTexture>> s_modelMakeupData;
 };

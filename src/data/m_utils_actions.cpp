@@ -4,6 +4,7 @@
 #include "engine/actions.h"
 #include "engine/log.h"
 #include "engine/node.h"
+#include "framework/kv_base.h"
 #include "platform/kv_utils_sound.h"
 
 #include <algorithm>
@@ -27,6 +28,45 @@ void MUtils::runActionFalling(eng::Node* node) {
         eng::MoveBy::create(0.2f, {0, 30}),
         eng::Spawn::create(eng::MoveBy::create(0.5f, {0, -100}), eng::FadeOut::create(0.5f)),
         eng::RemoveSelf::create()));
+}
+
+void MUtils::runActionJump(eng::Node* node, int count, float delay) {
+    if (!node) return;
+    if (const KVBase* base = KVBase::convertToKVBase(node))
+        node->setPosition(base->getSavedPosition());
+    if (count == 0 || count < -1) return;
+    auto showShadow = [](bool visible) {
+        return eng::CallFunc::create([visible](eng::Node* target) {
+            if (eng::Node* shadow = target->childByName("shadow")) shadow->setVisible(visible);
+        });
+    };
+    eng::Sequence* jump = eng::Sequence::create(
+        showShadow(false), eng::MoveBy::create(0.2f, {0, 20}), eng::MoveBy::create(0.2f, {0, -20}),
+        showShadow(true), eng::DelayTime::create(std::max(0.0f, delay)));
+    if (count == -1)
+        node->runAction(eng::RepeatForever::create(jump));
+    else
+        node->runAction(eng::Repeat::create(jump, static_cast<unsigned>(count)));
+}
+
+void MUtils::runActionBreathing(eng::Node* node, float duration, float factor) {
+    const KVBase* base = KVBase::convertToKVBase(node);
+    if (!base) return;
+    // One breath at a time: a second one would fight the first for the scale.
+    node->stopAllActionsByTag(kBreathingTag);
+    const float sx = base->getSavedScaleX();
+    const float sy = base->getSavedScaleY();
+    eng::RepeatForever* breathing = eng::RepeatForever::create(
+        eng::Sequence::create(eng::ScaleTo::create(duration, sx * factor, sy * factor),
+                              eng::ScaleTo::create(duration, sx, sy)));
+    breathing->setTag(kBreathingTag);
+    node->runAction(breathing);
+}
+
+void MUtils::stopActionBreathing(eng::Node* node) {
+    if (!node) return;
+    node->stopAllActionsByTag(kBreathingTag);
+    if (KVBase* base = KVBase::convertToKVBase(node)) base->restoreSavedScale();
 }
 
 int MUtils::playEffectWithCallback(eng::Node* node, const std::string& soundKey,

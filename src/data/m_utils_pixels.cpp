@@ -6,6 +6,8 @@
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/touch.h"
+#include "framework/kv_sprite.h"
+#include "framework/kv_touch_event.h"
 
 #include <cmath>
 
@@ -69,4 +71,17 @@ bool MUtils::isSpriteInSpriteByPixel(const eng::Vec2& point, const eng::Node* sp
     return isOpaqueAt(picture, point.x - dx, point.y) ||
            isOpaqueAt(picture, point.x + dx, point.y) ||
            isOpaqueAt(picture, point.x, point.y + dy) || isOpaqueAt(picture, point.x, point.y - dy);
+}
+
+bool MUtils::isTouchInPixel(const KVSprite* sprite, const eng::Touch& touch) {
+    return sprite && isTouchInPixel(sprite, sprite->getSpriteFileName(), touch);
+}
+
+bool MUtils::isTouchInPixel(const KVSprite* sprite, const KVTouchEvent* event) {
+    return event && event->touch && isTouchInPixel(sprite, *event->touch);
+}
+
+bool MUtils::isSpriteInSpriteByPixel(const eng::Vec2& point, const KVSprite* sprite, float dx,
+                                     float dy) {
+    return sprite && isSpriteInSpriteByPixel(point, sprite, sprite->getSpriteFileName(), dx, dy);
 }

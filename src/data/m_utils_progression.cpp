@@ -3,6 +3,7 @@
 #include "data/m_utils.h"
 #include "data/m_utils_store.h"
 #include "engine/log.h"
+#include "engine/render_texture.h"
 #include "engine/texture.h"
 #include "platform/kv_utils_strings.h"
 
@@ -10,6 +11,7 @@
 
 bool MUtils::s_isDataInited = false;
 eng::RefPtr<eng::Texture> MUtils::s_makeupTexture;
+std::unordered_map<std::string, eng::RefPtr<eng::RenderTexture>> MUtils::s_modelMakeupData;
 
 // ---- start and reset ------------------------------------------------------------------
 
@@ -44,6 +46,7 @@ void MUtils::resetAllData() {
     s_modelInfo = MModelInfo{};
     s_stageInfo = MStageInfo{};
     s_makeupTexture.reset();
+    s_modelMakeupData.clear();
     resetPixelCache();
 }
 
@@ -166,6 +169,15 @@ void MUtils::setMakeupTexture(eng::Texture* texture) {
 
 eng::Texture* MUtils::getMakeupTexture() {
     return s_makeupTexture.get();
+}
+
+void MUtils::addRenderData(const std::string& key, eng::RenderTexture* render) {
+    if (render) s_modelMakeupData.try_emplace(key, render);
+}
+
+eng::RenderTexture* MUtils::getRenderData(const std::string& key) {
+    auto it = s_modelMakeupData.find(key);
+    return it == s_modelMakeupData.end() ? nullptr : it->second.get();
 }
 
 // ---- the store --------------------------------------------------------------------------
