@@ -1,5 +1,7 @@
 // KVBase: positions, scales and rotations across spaces, following another
 // node, and cloning.
+#include "engine/color_layer.h"
+#include "engine/nine_slice_sprite.h"
 #include "engine/node.h"
 #include "engine/sprite.h"
 #include "framework/kv_base.h"
@@ -38,7 +40,8 @@ void copyPlacement(const eng::Node* from, eng::Node* to) {
     to->setAnchorPoint(from->anchorPoint());
 }
 
-// A copy of a plain engine node the clone knows how to copy, or null.
+// A copy of a plain engine node the clone knows how to copy (sprites, gradient
+// and colour layers, nine-slice sprites), or null.
 eng::Node* cloneEngineNode(const eng::Node* child) {
     if (const auto* sprite = dynamic_cast<const eng::Sprite*>(child)) {
         eng::Sprite* copy =
@@ -48,6 +51,30 @@ eng::Node* cloneEngineNode(const eng::Node* child) {
                 : eng::Sprite::create();
         if (!copy) return nullptr;
         copy->setBlendFunc(sprite->blendFunc());
+        return copy;
+    }
+    if (const auto* gradient = dynamic_cast<const eng::GradientLayer*>(child)) {
+        eng::GradientLayer* copy = eng::GradientLayer::create(
+            eng::Color4B(gradient->startColor(), gradient->startOpacity()),
+            eng::Color4B(gradient->endColor(), gradient->endOpacity()), gradient->vector());
+        if (!copy) return nullptr;
+        copy->setContentSize(gradient->contentSize());
+        return copy;
+    }
+    if (const auto* layer = dynamic_cast<const eng::ColorLayer*>(child)) {
+        eng::ColorLayer* copy =
+            eng::ColorLayer::create(eng::Color4B(layer->color(), layer->opacity()),
+                                    layer->contentSize().width, layer->contentSize().height);
+        return copy;
+    }
+    if (const auto* nine = dynamic_cast<const eng::NineSliceSprite*>(child)) {
+        eng::NineSliceSprite* copy =
+            nine->spriteFrame() ? eng::NineSliceSprite::createWithSpriteFrame(nine->spriteFrame(),
+                                                                              nine->capInsets())
+                                : eng::NineSliceSprite::create();
+        if (!copy) return nullptr;
+        copy->setPreferredSize(nine->preferredSize());
+        copy->setNineSliceEnabled(nine->isNineSliceEnabled());
         return copy;
     }
     return nullptr;

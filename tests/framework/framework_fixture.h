@@ -5,14 +5,21 @@
 // recorder that writes every callback of a node into one log.
 #include "engine/clock.h"
 #include "engine/director.h"
+#include "engine/file_utils.h"
+#include "engine/image.h"
+#include "engine/render_target.h"
+#include "engine/renderer.h"
 #include "engine/scene.h"
 #include "engine/texture.h"
+#include "engine/texture_cache.h"
 #include "engine/view.h"
 #include "framework/kv_base.h"
 #include "framework/kv_sprite.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -104,5 +111,50 @@ class FrameworkTest : public ::testing::Test {
 };
 
 using Log = std::vector<std::string>;
+
+// Picture files for the tests, in a fresh folder that is the asset root, and a
+// texture cache emptied before and after.
+class PictureTest : public FrameworkTest {
+  protected:
+    void SetUp() override {
+        FrameworkTest::SetUp();
+        eng::FileUtils::instance().setSearchPaths({});
+        eng::FileUtils::instance().setAssetRoot(assets.str());
+        eng::TextureCache::instance().removeAllTextures();
+    }
+    void TearDown() override {
+        eng::TextureCache::instance().waitForAsyncLoads();
+        frames(1);
+        eng::TextureCache::instance().removeAllTextures();
+        eng::FileUtils::instance().setAssetRoot("");
+        FrameworkTest::TearDown();
+    }
+    // A one-colour picture of that size under the asset root.
+    void writePicture(const std::string& name, int w, int h,
+                      eng::Color4B colour = {255, 255, 255, 255}) const {
+        eng::Image image(w, h);
+        image.fill(colour);
+        std::filesystem::create_directories(std::filesystem::path(assets.file(name)).parent_path());
+        ASSERT_TRUE(image.saveToFile(assets.file(name)));
+    }
+    // Lets the background loads finish and their answers arrive.
+    static void settleLoads() {
+        eng::TextureCache::instance().waitForAsyncLoads();
+        frames(1);
+    }
+
+    testsupport::TempDir assets;
+};
+
+// Draws a tree into a w x h frame buffer, one pixel per point, upright.
+inline eng::Image renderTree(eng::Node* root, int w, int h) {
+    eng::Renderer renderer;
+    eng::RefPtr<eng::RenderTarget> fb = eng::RenderTarget::createFrameBuffer(w, h);
+    renderer.beginWithClear(fb.get(), {0, 0, 0, 0});
+    root->visit(renderer, eng::AffineTransform::identity(), eng::kFlagTransformDirty);
+    renderer.end();
+    renderer.flush();
+    return fb->readImage();
+}
 
 } // namespace frameworktest
