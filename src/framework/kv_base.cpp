@@ -8,8 +8,8 @@
 #include "engine/event_listener.h"
 #include "engine/log.h"
 #include "engine/node.h"
-#include "engine/program.h"
 #include "engine/sprite.h"
+#include "framework/kv_sprite_shader.h"
 #include "platform/kv_utils_nodes.h"
 #include "platform/kv_utils_strings.h"
 #include "platform/kv_utils_time.h"
@@ -207,7 +207,7 @@ void KVBase::applyProgram(eng::Program* program) {
 }
 
 void KVBase::setGrayEnabled(bool gray, bool recursive) {
-    eng::Program* program = gray ? eng::ProgramCache::instance().gray() : nullptr;
+    eng::Program* program = gray ? KVSpriteShaderGray::getShader() : nullptr;
     if (gray != grayEnabled_) {
         grayEnabled_ = gray;
         applyProgram(program);

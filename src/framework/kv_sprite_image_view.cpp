@@ -1,8 +1,8 @@
 #include "framework/kv_sprite_image_view.h"
 
 #include "engine/nine_slice_sprite.h"
-#include "engine/program.h"
 #include "engine/sprite_frame.h"
+#include "framework/kv_sprite_shader.h"
 
 KVSpriteImageView* KVSpriteImageView::create() {
     return eng::createNode<KVSpriteImageView>();
@@ -33,7 +33,7 @@ void KVSpriteImageView::setPicture(eng::NineSliceSprite* picture) {
     picture_->setCascadeOpacityEnabled(true);
     picture_->setNineSliceEnabled(scale9Enabled_);
     picture_->setCapInsets(capInsets_);
-    picture_->setProgram(isGrayEnabled() ? eng::ProgramCache::instance().gray() : nullptr);
+    picture_->setProgram(isGrayEnabled() ? KVSpriteShaderGray::getShader() : nullptr);
     holder->addChild(picture_.get(), -1);
 }
 
@@ -153,7 +153,7 @@ void KVSpriteImageView::setBlendFunc(const eng::BlendFunc& blend) {
 }
 
 void KVSpriteImageView::setGrayEnabled(bool gray, bool recursive) {
-    if (picture_) picture_->setProgram(gray ? eng::ProgramCache::instance().gray() : nullptr);
+    if (picture_) picture_->setProgram(gray ? KVSpriteShaderGray::getShader() : nullptr);
     KVSprite::setGrayEnabled(gray, recursive);
 }
 

@@ -212,6 +212,7 @@ TEST_F(TouchSequence, ProducesTheCallbacksInOrder) {
              recordClicks(a, "A");
              down(1, kAt);
              a->cancelThisTouch();
+             EXPECT_EQ(KVBase::globalMovingTouchId, -1);
              up(1, kAt);
              frames(1);
          },

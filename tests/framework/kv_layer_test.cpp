@@ -96,6 +96,29 @@ TEST_F(LayerTest, NestedClipsDrawOnlyWhereBothOverlap) {
     }
 }
 
+TEST_F(LayerTest, AClipFollowsTheTargetItDrawsInto) {
+    // A capture draws into a texture of its own scale and origin: the clip is the
+    // same part of the picture there as on screen.
+    eng::RefPtr<eng::Node> root = eng::Node::create();
+    KVLayer* layer = KVLayer::create();
+    layer->setClipArea({2, 2, 4, 4});
+    root->addChild(layer);
+    layer->addChild(eng::ColorLayer::create({255, 0, 0, 255}, 10, 10));
+    eng::Renderer renderer;
+    eng::RefPtr<eng::RenderTarget> target = eng::RenderTarget::create(20, 20);
+    target->setProjection({2, {1, 1}}); // device = (point - (1, 1)) x 2
+    renderer.beginWithClear(target.get(), {0, 0, 0, 0});
+    root->visit(renderer, eng::AffineTransform::identity(), eng::kFlagTransformDirty);
+    renderer.end();
+    renderer.flush();
+    const eng::Image out = target->readImage();
+    EXPECT_EQ(painted(out), 64); // 4 x 4 points at 2 pixels each
+    EXPECT_EQ(out.pixel(2, 19 - 2).a, 255);
+    EXPECT_EQ(out.pixel(9, 19 - 9).a, 255);
+    EXPECT_EQ(out.pixel(10, 19 - 10).a, 0);
+    EXPECT_EQ(layer->getScreenClipRect(), Rect(2, 2, 8, 8));
+}
+
 TEST_F(LayerTest, AClipInTheParentsSpaceIgnoresTheLayersOwnPlace) {
     eng::RefPtr<eng::Node> root = eng::Node::create();
     eng::Node* parent = eng::Node::create();
