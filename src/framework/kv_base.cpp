@@ -85,7 +85,8 @@ KVBase::~KVBase() {
     removeTouchEventListener();
     for (const std::string& key : pendingEndJobs_)
         node_->unschedule(key);
-    if (following_.get() || node_->isScheduled("KVFollowNode")) node_->unschedule("KVFollowNode");
+    // Nodes built on a worker thread never touched the scheduler: leave it alone.
+    if (followScheduled_) node_->unschedule("KVFollowNode");
     if (globalMovingTouchId == touchId_ && touchId_ != -1) globalMovingTouchId = -1;
 }
 

@@ -483,4 +483,5 @@ class KVBase {
     eng::Vec2 followOffset_;
     bool followScale_ = false;
     bool followRotation_ = false;
+    bool followScheduled_ = false;
 };

@@ -137,10 +137,13 @@ eng::Vec2 KVBase::getRotationFromNodeXY(const eng::Node* n) const {
 
 void KVBase::followNode(eng::Node* n, const eng::Vec2& offset, bool followScale,
                         bool followRotation) {
-    if (n)
+    if (n) {
         node_->schedule([this](float) { followStep(); }, kFollowKey);
-    else
+        followScheduled_ = true;
+    } else if (followScheduled_) {
         node_->unschedule(kFollowKey);
+        followScheduled_ = false;
+    }
     following_ = n;
     followOffset_ = offset;
     followScale_ = followScale;
@@ -152,6 +155,7 @@ void KVBase::followStep() {
     if (!n) {
         // The followed node has gone: following ends with it.
         node_->unschedule(kFollowKey);
+        followScheduled_ = false;
         return;
     }
     if (!n->isRunning() || !node_->isRunning()) return;
