@@ -5,28 +5,25 @@
 #include "platform/kv_utils_bridge.h"
 #include "platform/kv_utils_time.h"
 #include "shell/game_number.h"
+#include "shell/p_loader.h"
 
 namespace {
 
-// A function-local static: scenes register from their static initialisers.
-Splash::SceneNodeFactory& welcomeFactory() {
-    static Splash::SceneNodeFactory factory;
-    return factory;
-}
-
 eng::Node* makeWelcomeNode() {
-    if (welcomeFactory()) return welcomeFactory()(nullptr);
-    ENG_WARN("KVUtils", "%s: %s", "Splash", "no welcome scene registered: an empty one stands in");
+    const PLoader* loader = PLoader::getLoader(kGameWelcome);
+    eng::Node* node = nullptr;
+    if (loader && loader->getCreateSceneSelector())
+        node = loader->getCreateSceneSelector()(nullptr);
+    else
+        ENG_WARN("KVUtils", "%s: %s", "Splash",
+                 "no welcome scene registered: an empty one stands in");
+    if (node) return node;
     eng::Layer* layer = eng::Layer::create();
     if (layer) layer->setName(Common::getGameName(kGameWelcome));
     return layer;
 }
 
 } // namespace
-
-void Splash::setWelcomeFactory(SceneNodeFactory factory) {
-    welcomeFactory() = std::move(factory);
-}
 
 Splash* Splash::create() {
     return eng::createNode<Splash>();

@@ -1,22 +1,17 @@
 #pragma once
 // The first scene: it builds the welcome scene while it is shown and hands
 // over to it no sooner than three seconds after it was made, then tells the
-// platform (action 14). Engine thread only.
+// platform (action 14). The welcome scene is found in the scene registry
+// (PLoader) and built with its create function and no parameter, not through
+// the loading screen. Engine thread only.
 #include "engine/layer.h"
 #include "engine/ref.h"
 #include "engine/scene.h"
 
 #include <cstdint>
-#include <functional>
 
 class Splash : public eng::Layer {
   public:
-    // How the welcome scene's node is made (as P001::createSceneNode(nullptr)).
-    using SceneNodeFactory = std::function<eng::Node*(void* param)>;
-    // The welcome scene registers its factory; null puts back the stand-in, an
-    // empty layer named "P001Welcome".
-    static void setWelcomeFactory(SceneNodeFactory factory);
-
     static constexpr int64_t kMinimumMillis = 3000;
 
     static Splash* create();

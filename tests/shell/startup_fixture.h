@@ -1,7 +1,7 @@
 #pragma once
 // Shared set-up of the start-up tests: a fresh director on the fixed clock with
 // a phone-sized frame, a recording Java side that names the store, a welcome
-// scene that can take its time to build, and the files of the "Common" sounds
+// scene in the registry that can take its time to build, and the files of the "Common" sounds
 // (what the audio engine plays is read back from its record).
 #include "data/config_language_setting.h"
 #include "data/sound_template.h"
@@ -15,6 +15,7 @@
 #include "engine/view.h"
 #include "platform/kv_utils.h"
 #include "shell/game_application.h"
+#include "shell/p_loader.h"
 #include "shell/splash.h"
 #include "support/recording_java_side.h"
 #include "support/sound_files.h"
@@ -61,20 +62,16 @@ class StartupTest : public ::testing::Test {
         KVUtils::setJavaSide(java);
         director().view().setFrameSize({1080, 1920});
         savedPaths = eng::FileUtils::instance().searchPaths();
-        Splash::setWelcomeFactory([this](void*) {
-            welcomeThread = std::this_thread::get_id();
-            eng::Clock::instance().advanceMicros(welcomeBuildMillis * 1000);
-            eng::Layer* layer = eng::Layer::create();
-            layer->setName("P001Welcome");
-            return layer;
-        });
+        s_current = this;
+        welcomeLoader = std::make_unique<PLoader>(kGameWelcome, &buildWelcome, nullptr);
         eng::FileUtils::instance().addSearchPath(commonSoundFolder().str(), true);
         eng::AudioEngine::instance().stopAll();
         audioRecord()->clear();
     }
     void TearDown() override {
         eng::AudioEngine::instance().stopAll();
-        Splash::setWelcomeFactory(nullptr);
+        welcomeLoader.reset();
+        s_current = nullptr;
         eng::FileUtils::instance().setSearchPaths(savedPaths);
         KVUtils::setJavaSide(nullptr);
         KVUtils::resetBridge();
@@ -94,6 +91,19 @@ class StartupTest : public ::testing::Test {
         }
         return -1;
     }
+
+    // The welcome scene the splash finds in the registry: a layer that takes
+    // welcomeBuildMillis to build.
+    static eng::Node* buildWelcome(void*) {
+        StartupTest* self = s_current;
+        self->welcomeThread = std::this_thread::get_id();
+        eng::Clock::instance().advanceMicros(self->welcomeBuildMillis * 1000);
+        eng::Layer* layer = eng::Layer::create();
+        layer->setName("P001Welcome");
+        return layer;
+    }
+    static inline StartupTest* s_current = nullptr;
+    std::unique_ptr<PLoader> welcomeLoader;
 
     std::shared_ptr<testsupport::RecordingJavaSide> java;
     std::vector<std::string> savedPaths;

@@ -2,17 +2,10 @@
 
 #include "engine/director.h"
 #include "engine/label.h"
-#include "shell/splash.h"
 
 bool P001::s_isFirstRun = true;
-
-namespace {
-// The splash builds the welcome scene through this (the library is linked whole).
-const bool kRegistered = [] {
-    Splash::setWelcomeFactory(&P001::createSceneNode);
-    return true;
-}();
-} // namespace
+// The splash and the loading screen find the scene here (the library is linked whole).
+PLoader P001::s_loader(kGameWelcome, &P001::createSceneNode, nullptr);
 
 eng::Node* P001::createSceneNode(void* param) {
     (void)param;

@@ -4,6 +4,7 @@
 // title screen proper (its layout, Play button and toolbar) grows here.
 #include "engine/layer.h"
 #include "shell/game_number.h"
+#include "shell/p_loader.h"
 
 class P001 : public eng::Layer {
   public:
@@ -12,6 +13,7 @@ class P001 : public eng::Layer {
 
     // The scene's node, as the splash and the loading screen make it.
     static eng::Node* createSceneNode(void* param);
+    static PLoader s_loader;
 
     GameNumber getGameNumber() const { return kGameWelcome; }
     bool init() override;
