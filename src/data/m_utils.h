@@ -18,9 +18,11 @@
 //   "Votes"            int  the votes of VotesTemplate row "020"
 //   "FirstTips001" ... "FirstTips003"  bool true  first-time offers not yet taken
 //   "StoryFirstRun"    bool true  the opening story has not been seen to its end
+//   "localPhotos"      text ""    the in-game album's photo names, oldest first, joined by "|"
 //
 // All of it is for the engine thread.
 #include "data/m_cloth_info.h"
+#include "data/m_local_photo_info.h"
 #include "data/m_model_info.h"
 #include "data/npc_votes_info.h"
 #include "engine/math.h"
@@ -77,7 +79,9 @@ class MUtils {
     // Forgets every static as a fresh process has them (the next initAllData
     // loads again from the store). For a store that was reopened, and tests.
     static void resetAllData();
-    // Loads the in-game album's list (the album's own file fills this in).
+    // Loads the in-game album's list from "localPhotos" (a stored empty text
+    // keeps the list as it is); names that are not plain file names are left
+    // out, and only the first ten count.
     static void initLocalPhotos();
     // Loads s_galaStars, s_galaCharms and s_galaCharmsLevel from their keys.
     static void initCharmData();
@@ -174,6 +178,48 @@ class MUtils {
     static void addRenderData(const std::string& key, eng::RenderTexture* render);
     // The render kept under the key, or null.
     static eng::RenderTexture* getRenderData(const std::string& key);
+
+    // ---- the in-game album -----------------------------------------------------------
+    // At most ten photos, oldest first, kept under "localPhotos" after every
+    // change. A photo's file is the temporary folder's "GalaNight" + its name,
+    // the name being the local time stamp + ".png" (the bytes are JPEG).
+    static constexpr const char* kKeyLocalPhotos = "localPhotos";
+    static constexpr const char* kLocalPhotoFilePrefix = "GalaNight";
+    static constexpr int kMaxLocalPhotos = 10;
+
+    // Puts the last screenshot into the album as its newest photo: the picture
+    // is written first (as JPEG to the temporary "screenshot.jpg", then copied
+    // to the photo's file); only once that worked is the entry added (when the
+    // album is full, the oldest entry and its file go) and the list stored.
+    // Answers the new name, or empty text when nothing could be written (the
+    // album is then as it was).
+    static std::string addLocalPhoto();
+    // Stores the list's names under "localPhotos" and flushes.
+    static void saveLocalPhotos();
+    // Takes entry `index` out of the list and stores it; answers its name, or
+    // empty text (and no change) for an index outside 0 to size - 1. The caller
+    // deletes the file (getLocalPhotoPath).
+    static std::string removeLocalPhoto(int index);
+    static std::vector<MLocalPhotoInfo> getLocalPhotos() { return s_localPhotos; }
+    // The number of photos, never more than ten.
+    static int getLocalPhotosSize();
+    // Entry `index`, or null outside 0 to size - 1.
+    static MLocalPhotoInfo* getLocalPhotoInfo(int index);
+    // The album holds ten photos: the next one replaces the oldest.
+    static bool is2LocalPhotoMax();
+    // The file of the photo of that name; empty text for a name that is not
+    // one plain file name (never a path outside the temporary folder).
+    static std::string getLocalPhotoPath(const std::string& name);
+
+    // ---- numbered file names -------------------------------------------------------------
+    // The path with the `number` written over as many characters just before
+    // the extension: the first (path length - number length - extension
+    // length) characters (none when the path is shorter), the number, the
+    // extension. ("a/pic001.png", "002", ".png") gives "a/pic002.png".
+    static std::string newFilePath(std::string_view path, std::string_view number,
+                                   std::string_view extension);
+    // The same with ".jpg" when the path ends in ".jpg", else ".png".
+    static std::string newImageFilePath(std::string_view path, std::string_view number);
 
     // ---- small helpers ------------------------------------------------------------------
     // A random integer in [0, n) other than a and b; -1 when no value is left.
@@ -280,6 +326,8 @@ class MUtils {
     static inline int s_lastTask = 0;
     static inline MModelInfo s_modelInfo;
     static inline MStageInfo s_stageInfo;
+    // The in-game album, oldest first.
+    static inline std::vector<MLocalPhotoInfo> s_localPhotos;
 
   private:
     // Flushes the store; a failure is logged (the changes stay pending and go

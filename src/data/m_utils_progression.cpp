@@ -45,6 +45,7 @@ void MUtils::resetAllData() {
     s_lastTask = 0;
     s_modelInfo = MModelInfo{};
     s_stageInfo = MStageInfo{};
+    s_localPhotos.clear();
     s_makeupTexture.reset();
     s_modelMakeupData.clear();
     resetPixelCache();
