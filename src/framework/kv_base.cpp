@@ -223,6 +223,14 @@ void KVBase::setGrayEnabled(bool gray, bool recursive) {
     }
 }
 
+void KVBase::setAnimationActionTag(int tag) {
+    node_->setActionTag(tag);
+}
+
+int KVBase::getAnimationActionTag() const {
+    return node_->actionTag();
+}
+
 void KVBase::setIsSelected(bool selected) {
     isSelected_ = selected;
     setEffect(selected);

@@ -181,8 +181,9 @@ class KVBase {
     // Retained while held.
     void setUserRef(eng::Ref* ref) { userRef_ = ref; }
     eng::Ref* getUserRef() const { return userRef_.get(); }
-    virtual void setAnimationActionTag(int tag) { animationActionTag_ = tag; }
-    virtual int getAnimationActionTag() const { return animationActionTag_; }
+    // The node's action tag, which binds keyframe timelines to it.
+    virtual void setAnimationActionTag(int tag);
+    virtual int getAnimationActionTag() const;
 
     // --- callbacks -------------------------------------------------------------------
     // An empty function clears a slot. The click setters make the node clickable
@@ -433,7 +434,6 @@ class KVBase {
     float userTag_ = -1.0f;
     std::string userString_;
     eng::RefPtr<eng::Ref> userRef_;
-    int animationActionTag_ = 0;
     bool autoRegister_ = true;
 
     eng::Vec2 savedPosition_;

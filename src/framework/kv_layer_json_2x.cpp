@@ -1,0 +1,329 @@
+#include "framework/kv_layer_json_2x.h"
+
+#include "engine/label.h"
+#include "engine/log.h"
+#include "framework/kv_action_timeline.h"
+#include "framework/kv_layout_values.h"
+#include "framework/kv_sprite.h"
+
+#include <cmath>
+#include <string_view>
+
+namespace {
+
+constexpr const char* kTag = "KVUtils";
+
+// Deeper nodes are dropped: no editor file comes near, and the readers recurse.
+constexpr int kMaxDepth = 100;
+
+struct KindName {
+    std::string_view ctype;
+    int kind;
+};
+
+constexpr KindName kKinds[] = {
+    {"PanelObjectData", JsonNodeTypeLayer},
+    {"LayerObjectData", JsonNodeTypeLayer},
+    {"SingleNodeObjectData", JsonNodeTypeLayer},
+    {"SpriteObjectData", JsonNodeTypeSprite},
+    {"HNSpriteObjectData", JsonNodeTypeSprite},
+    {"ButtonObjectData", JsonNodeTypeButton},
+    {"TextObjectData", JsonNodeTypeText},
+    {"HNSpineObjectData", JsonNodeTypeSkeleton},
+    {"TextBMFontObjectData", JsonNodeTypeBitmapText},
+    {"ScrollViewObjectData", JsonNodeTypeScrollView},
+    {"ListViewObjectData", JsonNodeTypeListView},
+    {"PageViewObjectData", JsonNodeTypePageView},
+    {"ImageViewObjectData", JsonNodeTypeImageView},
+    {"ParticleObjectData", JsonNodeTypeParticle},
+    {"ProjectNodeObjectData", JsonNodeTypeProjectNode},
+    {"GameMapObjectData", JsonNodeTypeTiledMap},
+};
+
+// The kinds whose node exists before their options are read; the others are
+// made by their reader, which needs a file or a direction first.
+bool createdBeforeOptions(int kind) {
+    switch (kind) {
+    case JsonNodeTypeLayer:
+    case JsonNodeTypeSprite:
+    case JsonNodeTypeButton:
+    case JsonNodeTypeText:
+    case JsonNodeTypeBitmapText:
+    case JsonNodeTypeImageView:
+    case JsonNodeTypeProjectNode:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int& readDepth() {
+    static int depth = 0; // engine thread only
+    return depth;
+}
+
+} // namespace
+
+// --- creation ----------------------------------------------------------------------
+
+KVLayerJson2x* KVLayerJson2x::create() {
+    return eng::createAutoreleased(new KVLayerJson2x(),
+                                   [](KVLayerJson2x* layout) { return layout->init(); });
+}
+
+KVLayerJson2x* KVLayerJson2x::create(const std::string& fileName) {
+    return eng::createAutoreleased(new KVLayerJson2x(), [&](KVLayerJson2x* layout) {
+        return layout->init() && layout->initFromJsonFile(fileName);
+    });
+}
+
+bool KVLayerJson2x::initFromJson(const eng::JsonValue& json, const std::string& fileName) {
+    if (!KVLayerJson::initFromJson(json, fileName)) return false;
+    actionTimeline_ = nullptr;
+    const eng::JsonValue content = json["Content"]["Content"];
+    const eng::JsonValue root = content["ObjectData"];
+    if (!root.isObject()) {
+        ENG_WARN(kTag, "%s: \"%s\" has no root node (Content.Content.ObjectData)", "initFromJson",
+                 fileName.c_str());
+        return false;
+    }
+    readJsonNode(root, this);
+    if (KVActionTimeline* timeline = KVActionTimeline::createActionTimeline(content)) {
+        timeline->setTag(eng::kRunningTimelineTag);
+        actionTimeline_ = timeline;
+        timeline->gotoFrame(this);
+    }
+    return true;
+}
+
+// --- reading ---------------------------------------------------------------------------
+
+int KVLayerJson2x::getJsonNodeType(const eng::JsonValue& object) {
+    const std::string_view ctype = object.getString("ctype");
+    for (const auto& entry : kKinds)
+        if (entry.ctype == ctype) return entry.kind;
+    return JsonNodeTypeUnknown;
+}
+
+eng::Node* KVLayerJson2x::createAndReadJsonNode(const eng::JsonValue& object) {
+    const int kind = getJsonNodeType(object);
+    const std::string name(object.getString("Name"));
+    eng::RefPtr<eng::Node> node;
+    if (createdBeforeOptions(kind)) node = createJsonNodeByType(name, kind, {}, {}, true);
+    eng::RefPtr<eng::Node> result(readJsonNode(object, node.get()));
+    readJsonNodeCompleted(name, result.get());
+    return result.get(); // autoreleased, or held by its new parent's caller
+}
+
+eng::Node* KVLayerJson2x::readJsonNode(const eng::JsonValue& object, eng::Node* node) {
+    if (readDepth() >= kMaxDepth) {
+        ENG_WARN(kTag, "%s: nodes nested deeper than %d levels in \"%s\" are dropped",
+                 "readJsonNode", kMaxDepth, getJsonFileName().c_str());
+        return nullptr;
+    }
+    ++readDepth();
+    eng::RefPtr<eng::Node> result(readJsonNodeOptions(object, node));
+    if (result) {
+        int z = 10;
+        for (auto entry : object["Children"]) {
+            eng::RefPtr<eng::Node> child(createAndReadJsonNode(entry.value));
+            if (!child) continue;
+            result->addChild(child.get(), z);
+            z += 10;
+            if (KVBase* base = KVBase::convertToKVBase(child.get())) base->saveCurrentProperties();
+        }
+    }
+    --readDepth();
+    return result.get();
+}
+
+eng::Node* KVLayerJson2x::readJsonNodeOptions(const eng::JsonValue& object, eng::Node* node) {
+    const int kind = getJsonNodeType(object);
+    if (kind == JsonNodeTypeUnknown) return node;
+    const bool isRoot = node == this;
+    eng::Node* result = nullptr;
+    switch (kind) {
+    case JsonNodeTypeLayer:
+        result = readLayerOptions(object, node);
+        break;
+    case JsonNodeTypeSprite:
+        result = readSpriteOptions(object, node, isRoot);
+        break;
+    case JsonNodeTypeButton:
+        result = readButtonOptions(object, node, isRoot);
+        break;
+    case JsonNodeTypeText:
+        result = readTextOptions(object, node);
+        break;
+    case JsonNodeTypeBitmapText:
+        result = readBitmapTextOptions(object, node);
+        break;
+    case JsonNodeTypeImageView:
+        result = readImageViewOptions(object, node, isRoot);
+        break;
+    case JsonNodeTypeProjectNode:
+        result = readProjectNodeOptions(object, node);
+        break;
+    default:
+        // Kinds that make their own node; the layout itself only takes the
+        // common members from a root of such a kind.
+        if (isRoot) {
+            result = node;
+            break;
+        }
+        switch (kind) {
+        case JsonNodeTypeSkeleton:
+            result = readSkeletonOptions(object);
+            break;
+        case JsonNodeTypeScrollView:
+        case JsonNodeTypeListView:
+        case JsonNodeTypePageView:
+            result = readScrollOptions(object, kind);
+            break;
+        case JsonNodeTypeParticle:
+            result = readParticleOptions(object);
+            break;
+        case JsonNodeTypeTiledMap:
+            result = readTiledMapOptions(object);
+            break;
+        default:
+            break;
+        }
+    }
+    if (!result) return nullptr;
+    const std::string name(object.getString("Name"));
+    result->setName(name);
+    if (result != this) {
+        result->setCascadeColorEnabled(true);
+        result->setCascadeOpacityEnabled(true);
+    }
+    readCommonMembers(object, result, kind);
+    if (result != this) addSubNode(name, result);
+    return result;
+}
+
+void KVLayerJson2x::readCommonMembers(const eng::JsonValue& object, eng::Node* node, int kind) {
+    using namespace kvlayout;
+    KVBase* base = KVBase::convertToKVBase(node);
+    node->setTag(object.getInt("Tag", -1));
+
+    const eng::Vec2 anchor = readAnchor(object["AnchorPoint"]);
+    node->setAnchorPoint(anchor);
+    if (kind == JsonNodeTypeLayer && (anchor.x != 0 || anchor.y != 0))
+        node->setIgnoreAnchorPointForPosition(false);
+    node->setPosition(readPoint(object["Position"]));
+    const eng::Vec2 scale = readScale(object["Scale"]);
+    node->setScale(scale.x, scale.y);
+    node->setRotation(readCut(object, "Rotation"));
+    // Skews only when written, so a plain "Rotation" keeps its effect.
+    if (object.has("RotationSkewX") || object.has("RotationSkewY")) {
+        const float x = readCut(object, "RotationSkewX");
+        float y = readCut(object, "RotationSkewY");
+        if (std::fabs(x - y) < 0.25f) y = x; // the editor's rounding noise
+        node->setRotationSkewX(x);
+        node->setRotationSkewY(y);
+    }
+    const eng::Color3B color = readColor(object["CColor"]);
+    if (kind == JsonNodeTypeText) {
+        if (auto* label = dynamic_cast<eng::Label*>(node)) label->setTextColor({color, 255});
+    } else {
+        node->setColor(color);
+    }
+    node->setVisible(object.getBool("VisibleForFrame", true));
+    node->setOpacity(readByte(object, "Alpha", 255));
+
+    const int actionTag = object.getInt("ActionTag", 0);
+    if (base)
+        base->setAnimationActionTag(actionTag);
+    else
+        node->setActionTag(actionTag);
+    if (!base) return;
+    base->setUserString(std::string(object.getString("UserData")));
+    if (object.has("CallBackName")) {
+        base->setTouchSwallowsTouches(true);
+        base->setClickAble(true);
+        base->noClickMoveEffect();
+        const eng::Size size = node->contentSize();
+        base->setCustomizeTouchRect({0, 0, size.width, size.height}, true);
+    }
+}
+
+// --- animations ----------------------------------------------------------------------
+
+KVActionTimeline* KVLayerJson2x::runCopy(const std::string& name, Trim trim, bool stopOthers,
+                                         bool loop, eng::Node* target,
+                                         const KVTimelineCreated& onCreated) {
+    if (!actionTimeline_) return nullptr;
+    if (!name.empty() && !actionTimeline_->animationInfo(name)) {
+        ENG_WARN(kTag, "%s: no animation \"%s\" in \"%s\"", "playAnimation", name.c_str(),
+                 getJsonFileName().c_str());
+        return nullptr;
+    }
+    if (stopOthers) {
+        stopAllAnimation();
+        actionTimeline_->stopAllNodeAction(this);
+    }
+    eng::RefPtr<KVActionTimeline> copy(actionTimeline_->clone());
+    copy->setTag(eng::kRunningTimelineTag);
+    if (!name.empty() && trim != Trim::None)
+        copy->removeOtherAnimationTimeline(name, trim == Trim::Frames);
+    if (name.empty())
+        copy->playAll(loop);
+    else
+        copy->play(name, loop);
+    if (onCreated) onCreated(copy.get());
+    (target ? target : this)->runAction(copy.get());
+    return copy.get();
+}
+
+KVActionTimeline* KVLayerJson2x::playAllAnimation(bool stopOthers, bool loop, eng::Node* target,
+                                                  const KVTimelineCreated& onCreated) {
+    return runCopy({}, Trim::None, stopOthers, loop, target, onCreated);
+}
+
+KVActionTimeline* KVLayerJson2x::playAnimation(const std::string& name, bool stopOthers, bool loop,
+                                               eng::Node* target,
+                                               const KVTimelineCreated& onCreated) {
+    return runCopy(name, Trim::None, stopOthers, loop, target, onCreated);
+}
+
+KVActionTimeline* KVLayerJson2x::playAnimationOnly(const std::string& name, bool stopOthers,
+                                                   bool loop, eng::Node* target,
+                                                   const KVTimelineCreated& onCreated) {
+    return runCopy(name, Trim::Timelines, stopOthers, loop, target, onCreated);
+}
+
+KVActionTimeline* KVLayerJson2x::playAnimationFramesOnly(const std::string& name, bool stopOthers,
+                                                         bool loop, eng::Node* target,
+                                                         const KVTimelineCreated& onCreated) {
+    return runCopy(name, Trim::Frames, stopOthers, loop, target, onCreated);
+}
+
+KVActionTimeline* KVLayerJson2x::playAnimationRelative(eng::Node* target, const std::string& name,
+                                                       bool stopTarget, bool loop,
+                                                       const KVTimelineCreated& onCreated) {
+    if (!actionTimeline_ || !target) return nullptr;
+    if (!name.empty() && !actionTimeline_->animationInfo(name)) {
+        ENG_WARN(kTag, "%s: no animation \"%s\" in \"%s\"", "playAnimationRelative", name.c_str(),
+                 getJsonFileName().c_str());
+        return nullptr;
+    }
+    if (stopTarget) target->stopAllActions();
+    eng::RefPtr<KVActionTimeline> copy(actionTimeline_->clone());
+    copy->setTag(eng::kRunningTimelineTag);
+    copy->setAnimationTarget(target);
+    copy->setPositionFrameRelative(target);
+    if (name.empty()) {
+        copy->playAll(loop);
+    } else {
+        copy->removeOtherAnimationTimeline(name, false);
+        copy->play(name, loop);
+    }
+    if (onCreated) onCreated(copy.get());
+    target->runAction(copy.get());
+    return copy.get();
+}
+
+float KVLayerJson2x::getAnimationDuration(const std::string& name) const {
+    return actionTimeline_ ? actionTimeline_->getAnimationDuration(name) : 0.0f;
+}
