@@ -6,9 +6,13 @@
 #include "engine/particle_system.h"
 #include "engine/tiled_map.h"
 #include "framework/kv_action_timeline.h"
+#include "framework/kv_button.h"
 #include "framework/kv_layer_json_1x.h"
 #include "framework/kv_layer_json_2x.h"
+#include "framework/kv_skeleton_animation.h"
+#include "framework/kv_skeleton_data_cache.h"
 #include "framework/kv_sprite.h"
+#include "framework/kv_sprite_image_view.h"
 
 #include <algorithm>
 
@@ -21,6 +25,24 @@ constexpr const char* kTag = "KVUtils";
 std::vector<std::string>& loadingChain() {
     static std::vector<std::string> chain;
     return chain;
+}
+
+// A skeleton node on the cached data of its JSON file, else read (and cached) now.
+eng::Node* createSkeleton(const std::string& json, const std::string& atlas) {
+    if (json.empty()) {
+        ENG_WARN(kTag, "%s: a skeleton node names no skeleton file", "createJsonNodeByType");
+        return nullptr;
+    }
+    KVSkeletonAnimation* node = nullptr;
+    if (eng::RefPtr<KVSkeletonData> data =
+            KVSkeletonDataCache::getInstance()->getSkeletonData(json))
+        node = KVSkeletonAnimation::createWithData(data.get());
+    else
+        node = KVSkeletonAnimation::createWithFile(json, atlas, 1);
+    if (!node) return nullptr;
+    node->setSkeletonDataFile(json);
+    node->setAtlasFile(atlas);
+    return node;
 }
 
 std::string chainKey(const std::string& fileName) {
@@ -142,6 +164,18 @@ KVBase* KVLayerJson::getSubBase(const std::string& key) const {
 
 KVSprite* KVLayerJson::getSubSprite(const std::string& key) const {
     return getSubNodeAs<KVSprite>(key);
+}
+
+KVSpriteImageView* KVLayerJson::getSubImageView(const std::string& key) const {
+    return getSubNodeAs<KVSpriteImageView>(key);
+}
+
+KVButton* KVLayerJson::getSubButton(const std::string& key) const {
+    return getSubNodeAs<KVButton>(key);
+}
+
+KVSkeletonAnimation* KVLayerJson::getSubSkeleton(const std::string& key) const {
+    return getSubNodeAs<KVSkeletonAnimation>(key);
 }
 
 KVLayer* KVLayerJson::getSubLayer(const std::string& key) const {
@@ -294,13 +328,18 @@ float KVLayerJson::getAnimationDuration(const std::string&) const {
 eng::Node* KVLayerJson::createJsonNodeByType(const std::string& name, int kind,
                                              const std::string& path1, const std::string& path2,
                                              bool horizontal) {
-    (void)path2;
     (void)horizontal;
     switch (kind) {
     case JsonNodeTypeLayer:
         return KVLayer::create();
     case JsonNodeTypeSprite:
         return KVSprite::create();
+    case JsonNodeTypeButton:
+        return KVButton::create();
+    case JsonNodeTypeImageView:
+        return KVSpriteImageView::create();
+    case JsonNodeTypeSkeleton:
+        return createSkeleton(path1, path2);
     case JsonNodeTypeText:
     case JsonNodeTypeBitmapText:
         return eng::Label::create();

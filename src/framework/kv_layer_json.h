@@ -41,7 +41,10 @@ class ParticleSystem;
 class TiledMap;
 } // namespace eng
 class KVActionTimeline;
+class KVButton;
+class KVSkeletonAnimation;
 class KVSprite;
+class KVSpriteImageView;
 
 // The node kinds of the layout formats.
 enum JsonNodeType {
@@ -102,8 +105,11 @@ class KVLayerJson : public KVLayer {
     eng::Node* getSubNode(const std::string& key) const;
     KVBase* getSubBase(const std::string& key) const;
     KVSprite* getSubSprite(const std::string& key) const;
+    KVSpriteImageView* getSubImageView(const std::string& key) const;
+    KVButton* getSubButton(const std::string& key) const;
     KVLayer* getSubLayer(const std::string& key) const;
     eng::Label* getSubLabel(const std::string& key) const;
+    KVSkeletonAnimation* getSubSkeleton(const std::string& key) const;
     eng::ParticleSystem* getSubParticle(const std::string& key) const;
     // A nested layout; its own nodes are looked up in it.
     KVLayerJson* getSubLayerJson(const std::string& key) const;

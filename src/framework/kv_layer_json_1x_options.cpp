@@ -1,8 +1,10 @@
 // The option readers of the older layout format.
 #include "engine/label.h"
 #include "engine/log.h"
+#include "framework/kv_button.h"
 #include "framework/kv_layer.h"
 #include "framework/kv_layer_json_1x.h"
+#include "framework/kv_skeleton_animation.h"
 #include "framework/kv_sprite.h"
 
 namespace {
@@ -67,6 +69,10 @@ eng::Node* KVLayerJson1x::readJsonNodeOptions(const eng::JsonValue& options, eng
     }
     if (!result) return nullptr;
     readCommonOptions(options, result);
+    // Around the anchor the common options have just set.
+    if (auto* skeleton = dynamic_cast<KVSkeletonAnimation*>(result);
+        skeleton && !options.getBool("ignoreSize", true))
+        skeleton->setTouchAbleSize(sizeOf(options));
     if (KVBase* base = KVBase::convertToKVBase(result)) base->saveCurrentProperties();
     if (result != this) {
         const std::string name(options.getString("name"));
@@ -99,11 +105,33 @@ eng::Node* KVLayerJson1x::readImageOptions(const eng::JsonValue& options, eng::N
                                           : sprite->initWithFile(picture, true);
         if (!ok) return nullptr;
     }
+    if (auto* button = dynamic_cast<KVButton*>(sprite); button && kind == JsonNodeTypeButton) {
+        const std::string pressed = getJsonOptionsPath(options, "pressedData");
+        if (!pressed.empty()) {
+            button->setSelectedFileName(pressed);
+            // The swap of pictures is then the only pressed look, whatever the file.
+            button->noClickMoveEffect();
+        }
+        const std::string disabled = getJsonOptionsPath(options, "disabledData");
+        if (!disabled.empty()) button->setDisabledFileName(disabled);
+        if (options.has("text") && options.has("fontName"))
+            button->setTitle(std::string(options.getString("text")),
+                             std::string(options.getString("fontName")),
+                             options.getFloat("fontSize", 20),
+                             colorOf(options, "textColorR", "textColorG", "textColorB"));
+    }
     sprite->setColor(colorOf(options, "colorR", "colorG", "colorB"));
     sprite->setOpacity(byteOf(options, "opacity", 255));
     sprite->setFlippedX(options.getBool("flipX", false));
     sprite->setFlippedY(options.getBool("flipY", false));
-    if (!options.getBool("ignoreSize", true)) sprite->setContentSize(sizeOf(options));
+    if (!options.getBool("ignoreSize", true)) {
+        // A button keeps the first size it is given, its picture's: this one wins.
+        auto* view = dynamic_cast<KVSpriteImageView*>(sprite);
+        const bool keep = view && view->isKeepContentSize();
+        if (view) view->keepContentSize(false);
+        sprite->setContentSize(sizeOf(options));
+        if (view) view->keepContentSize(keep);
+    }
     return sprite;
 }
 
@@ -143,9 +171,27 @@ eng::Node* KVLayerJson1x::readBitmapLabelOptions(const eng::JsonValue& options, 
 }
 
 eng::Node* KVLayerJson1x::readSkeletonOptions(const eng::JsonValue& options) {
-    (void)options;
-    ENG_WARN(kTag, "%s: no skeleton nodes yet", "readJsonNodeOptions");
-    return nullptr;
+    const std::string name(options.getString("name"));
+    // The editor stores the skeleton's settings as JSON inside a text.
+    std::unique_ptr<eng::JsonDocument> custom;
+    if (options["customProperty"].isString())
+        custom = eng::JsonDocument::parse(options.getString("customProperty"));
+    const eng::JsonValue settings = custom ? custom->root() : eng::JsonValue();
+    const std::string json(settings.getString("JsonFile"));
+    const std::string atlas(settings.getString("AtlasFile"));
+    if (json.empty() || atlas.empty()) {
+        ENG_WARN(kTag, "%s: the skeleton \"%s\" names no JsonFile and AtlasFile; dropped",
+                 "readJsonNodeOptions", name.c_str());
+        return nullptr;
+    }
+    eng::Node* node = createJsonNodeByType(name, JsonNodeTypeSkeleton, json, atlas, true);
+    auto* skeleton = dynamic_cast<KVSkeletonAnimation*>(node);
+    if (!skeleton) return node;
+    if (settings.has("Skin")) skeleton->setSkin(settings.getString("Skin"));
+    if (settings.has("Animation"))
+        skeleton->playAnimation(std::string(settings.getString("Animation")),
+                                settings.getBool("AniLoop", false), 0);
+    return skeleton;
 }
 
 eng::Node* KVLayerJson1x::readScrollOptions(const eng::JsonValue& options, int kind) {

@@ -6,10 +6,13 @@
 #include "engine/particle_system.h"
 #include "engine/sprite.h"
 #include "engine/tiled_map.h"
+#include "framework/kv_button.h"
 #include "framework/kv_layer.h"
 #include "framework/kv_layer_json_2x.h"
 #include "framework/kv_layout_values.h"
+#include "framework/kv_skeleton_animation.h"
 #include "framework/kv_sprite.h"
+#include "framework/kv_sprite_image_view.h"
 
 namespace {
 
@@ -26,6 +29,47 @@ void addBackground(KVLayer* layer, eng::Node* background) {
     background->setAnchorPoint({0.5f, 0.5f});
     background->setPosition(size.width / 2, size.height / 2);
     layer->getProtectedNode()->addChild(background, 0, KVLayerJson::kBackgroundTag);
+}
+
+// Editor-only sprites and skeletons are not made; layout-only ones are only
+// there to give their children a place, as a plain node.
+enum class Presence { Made, EditorOnly, LayoutOnly };
+
+Presence presenceOf(const eng::JsonValue& object, bool isRoot) {
+    if (isRoot) return Presence::Made;
+    if (object.getBool("EditorOnly", false)) return Presence::EditorOnly;
+    if (object.getBool("LayoutOnly", false)) return Presence::LayoutOnly;
+    return Presence::Made;
+}
+
+// False when a picture is named but cannot be read.
+bool loadPicture(KVSprite* sprite, const std::string& picture) {
+    return picture.empty() || sprite->initWithFile(picture, true);
+}
+
+void readSpriteLook(const eng::JsonValue& object, KVSprite* sprite) {
+    sprite->setFlippedX(object.getBool("FlipX", false));
+    sprite->setFlippedY(object.getBool("FlipY", false));
+    const eng::BlendFunc blend = kvlayout::readBlend(object["BlendFunc"]);
+    if (auto* view = dynamic_cast<KVSpriteImageView*>(sprite))
+        view->setBlendFunc(blend); // the view's picture draws, not the view
+    else
+        sprite->setBlendFunc(blend);
+}
+
+// The layout's size wins over the picture's, also for views that keep the
+// first size they are given (buttons).
+void readViewSize(const eng::JsonValue& object, KVSpriteImageView* view) {
+    if (object.has("Size")) {
+        const bool keep = view->isKeepContentSize();
+        view->keepContentSize(false);
+        view->setContentSize(kvlayout::readSize(object["Size"]));
+        view->keepContentSize(keep);
+    }
+    if (object.getBool("Scale9Enable", false)) {
+        view->setCapInsets(capInsets(object));
+        view->setScale9Enabled(true);
+    }
 }
 
 } // namespace
@@ -90,29 +134,63 @@ eng::Node* KVLayerJson2x::readLayerOptions(const eng::JsonValue& object, eng::No
 eng::Node* KVLayerJson2x::readSpriteOptions(const eng::JsonValue& object, eng::Node* node,
                                             bool isRoot) {
     if (!node) return nullptr;
-    if (!isRoot) {
-        if (object.getBool("EditorOnly", false)) return nullptr;
-        // Only there to give its children a place: a plain node stands in.
-        if (object.getBool("LayoutOnly", false)) return eng::Node::create();
-    }
+    if (const Presence p = presenceOf(object, isRoot); p != Presence::Made)
+        return p == Presence::LayoutOnly ? eng::Node::create() : nullptr;
     auto* sprite = dynamic_cast<KVSprite*>(node);
     if (!sprite) return node;
-    const std::string picture = kvlayout::readFilePath(object["FileData"]);
-    if (!picture.empty() && !sprite->initWithFile(picture, true)) return nullptr;
-    sprite->setFlippedX(object.getBool("FlipX", false));
-    sprite->setFlippedY(object.getBool("FlipY", false));
-    sprite->setBlendFunc(kvlayout::readBlend(object["BlendFunc"]));
+    if (!loadPicture(sprite, kvlayout::readFilePath(object["FileData"]))) return nullptr;
+    readSpriteLook(object, sprite);
     return sprite;
 }
 
 eng::Node* KVLayerJson2x::readImageViewOptions(const eng::JsonValue& object, eng::Node* node,
                                                bool isRoot) {
-    return readSpriteOptions(object, node, isRoot);
+    auto* view = dynamic_cast<KVSpriteImageView*>(node);
+    if (!view) return readSpriteOptions(object, node, isRoot);
+    if (const Presence p = presenceOf(object, isRoot); p != Presence::Made)
+        return p == Presence::LayoutOnly ? eng::Node::create() : nullptr;
+    if (!loadPicture(view, kvlayout::readFilePath(object["FileData"]))) return nullptr;
+    readSpriteLook(object, view);
+    readViewSize(object, view);
+    return view;
 }
 
 eng::Node* KVLayerJson2x::readButtonOptions(const eng::JsonValue& object, eng::Node* node,
                                             bool isRoot) {
-    return readImageViewOptions(object, node, isRoot);
+    using namespace kvlayout;
+    auto* button = dynamic_cast<KVButton*>(node);
+    if (!button) return readImageViewOptions(object, node, isRoot);
+    if (const Presence p = presenceOf(object, isRoot); p != Presence::Made)
+        return p == Presence::LayoutOnly ? eng::Node::create() : nullptr;
+    // The normal picture first: loading a picture sets the button up afresh,
+    // so the look and the size of the layout come after it.
+    const std::string normal = readFilePath(object["NormalFileData"]);
+    if (!loadPicture(button, normal.empty() ? readFilePath(object["FileData"]) : normal))
+        return nullptr;
+    if (!normal.empty()) button->setNormalFileName(normal);
+    readSpriteLook(object, button);
+    readViewSize(object, button);
+    const std::string disabled = readFilePath(object["DisabledFileData"]);
+    if (!disabled.empty()) button->setDisabledFileName(disabled);
+    const std::string pressed = readFilePath(object["PressedFileData"]);
+    if (!pressed.empty()) {
+        button->setSelectedFileName(pressed);
+        // A picture of its own is the pressed look: no tint or fade on top.
+        if (!normal.empty() && pressed != normal) button->noClickMoveEffect();
+    }
+    const std::string text(object.getString("ButtonText"));
+    const std::string font = readFilePath(object["FontResource"]);
+    const eng::Color3B textColor = readColor(object["TextColor"]);
+    const auto fontSize = static_cast<float>(object.getInt("FontSize", 14));
+    if (!font.empty()) {
+        button->setTitle(text, font, fontSize, textColor);
+    } else {
+        button->setTitle(text);
+        button->setTitleFontSize(fontSize);
+        button->setTitleColor(textColor);
+    }
+    button->setEnabled(object.getBool("DisplayState", true), true);
+    return button;
 }
 
 eng::Node* KVLayerJson2x::readTextOptions(const eng::JsonValue& object, eng::Node* node) {
@@ -161,10 +239,23 @@ eng::Node* KVLayerJson2x::readBitmapTextOptions(const eng::JsonValue& object, en
 }
 
 eng::Node* KVLayerJson2x::readSkeletonOptions(const eng::JsonValue& object) {
-    if (object.getBool("EditorOnly", false)) return nullptr;
-    if (object.getBool("LayoutOnly", false)) return eng::Node::create();
-    return createJsonNodeByType(std::string(object.getString("Name")), JsonNodeTypeSkeleton,
-                                kvlayout::readFilePath(object["JsonFile"]), {}, true);
+    if (const Presence p = presenceOf(object, false); p != Presence::Made)
+        return p == Presence::LayoutOnly ? eng::Node::create() : nullptr;
+    const std::string json = kvlayout::readFilePath(object["JsonFile"]);
+    std::string atlas = json;
+    if (const size_t at = atlas.find(".json"); at != std::string::npos)
+        atlas.replace(at, 5, ".atlas");
+    eng::Node* node = createJsonNodeByType(std::string(object.getString("Name")),
+                                           JsonNodeTypeSkeleton, json, atlas, true);
+    auto* skeleton = dynamic_cast<KVSkeletonAnimation*>(node);
+    if (!skeleton) return node;
+    const std::string skin(object.getString("Skin"));
+    if (!skin.empty() && !skeleton->setSkin(skin))
+        ENG_WARN(kTag, "%s: no skin \"%s\" in \"%s\"", "readJsonNode", skin.c_str(), json.c_str());
+    const std::string animation(object.getString("Animation"));
+    if (object.getBool("AutoPlay", true) && !animation.empty())
+        skeleton->playAnimation(animation, object.getBool("Loop", true), 0);
+    return skeleton;
 }
 
 eng::Node* KVLayerJson2x::readScrollOptions(const eng::JsonValue& object, int kind) {
