@@ -325,33 +325,33 @@ float KVLayerJson::getAnimationDuration(const std::string&) const {
 
 // --- node creation -------------------------------------------------------------------
 
-eng::Node* KVLayerJson::createJsonNodeByType(const std::string& name, int kind,
+eng::Node* KVLayerJson::createJsonNodeByType(const std::string& name, JsonNodeType kind,
                                              const std::string& path1, const std::string& path2,
                                              bool horizontal) {
     (void)horizontal;
     switch (kind) {
-    case JsonNodeTypeLayer:
+    case JsonNodeType::Layer:
         return KVLayer::create();
-    case JsonNodeTypeSprite:
+    case JsonNodeType::Sprite:
         return KVSprite::create();
-    case JsonNodeTypeButton:
+    case JsonNodeType::Button:
         return KVButton::create();
-    case JsonNodeTypeImageView:
+    case JsonNodeType::ImageView:
         return KVSpriteImageView::create();
-    case JsonNodeTypeSkeleton:
+    case JsonNodeType::Skeleton:
         return createSkeleton(path1, path2);
-    case JsonNodeTypeText:
-    case JsonNodeTypeBitmapText:
+    case JsonNodeType::Text:
+    case JsonNodeType::BitmapText:
         return eng::Label::create();
-    case JsonNodeTypeParticle:
+    case JsonNodeType::Particle:
         return eng::ParticleSystem::create(path1);
-    case JsonNodeTypeProjectNode:
+    case JsonNodeType::Nested:
         return KVLayerJson2x::create();
-    case JsonNodeTypeTiledMap:
+    case JsonNodeType::TiledMap:
         return eng::TiledMap::create(path1);
     default:
-        ENG_WARN(kTag, "%s: no node of kind %d for \"%s\"", "createJsonNodeByType", kind,
-                 name.c_str());
+        ENG_WARN(kTag, "%s: no node of kind %d for \"%s\"", "createJsonNodeByType",
+                 static_cast<int>(kind), name.c_str());
         return nullptr;
     }
 }

@@ -26,6 +26,7 @@
 // thread (the preloader reads layout files on its workers).
 #include "engine/json.h"
 #include "engine/ref.h"
+#include "framework/kv_json_node_type.h"
 #include "framework/kv_layer.h"
 #include "framework/kv_touch_event.h"
 
@@ -45,24 +46,6 @@ class KVButton;
 class KVSkeletonAnimation;
 class KVSprite;
 class KVSpriteImageView;
-
-// The node kinds of the layout formats.
-enum JsonNodeType {
-    JsonNodeTypeUnknown = 0,
-    JsonNodeTypeLayer = 1,
-    JsonNodeTypeSprite = 2,
-    JsonNodeTypeButton = 3,
-    JsonNodeTypeText = 4,
-    JsonNodeTypeSkeleton = 5,
-    JsonNodeTypeBitmapText = 6,
-    JsonNodeTypeScrollView = 7,
-    JsonNodeTypeListView = 8,
-    JsonNodeTypePageView = 9,
-    JsonNodeTypeImageView = 10,
-    JsonNodeTypeParticle = 11,
-    JsonNodeTypeProjectNode = 12,
-    JsonNodeTypeTiledMap = 13,
-};
 
 // Called once with a running timeline copy before it starts.
 using KVTimelineCreated = std::function<void(KVActionTimeline*)>;
@@ -195,7 +178,7 @@ class KVLayerJson : public KVLayer {
     // --- hooks for the readers --------------------------------------------------------
     // A node of a kind, or null: path1 and path2 are the skeleton JSON and atlas,
     // or the particle or tiled-map file; horizontal chooses the scroll class.
-    virtual eng::Node* createJsonNodeByType(const std::string& name, int kind,
+    virtual eng::Node* createJsonNodeByType(const std::string& name, JsonNodeType kind,
                                             const std::string& path1, const std::string& path2,
                                             bool horizontal);
     // Called after each non-root node and its subtree were read (node may be null).

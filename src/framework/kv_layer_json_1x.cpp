@@ -11,22 +11,9 @@ namespace {
 constexpr const char* kTag = "KVUtils";
 constexpr int kMaxDepth = 100; // as for the current format
 
-struct ClassName {
-    std::string_view name;
-    int kind;
-};
-
-constexpr ClassName kKinds[] = {
-    {"Panel", JsonNodeTypeLayer},           {"ImageView", JsonNodeTypeSprite},
-    {"Button", JsonNodeTypeButton},         {"Label", JsonNodeTypeText},
-    {"HNSpineView", JsonNodeTypeSkeleton},  {"LabelBMFont", JsonNodeTypeBitmapText},
-    {"ScrollView", JsonNodeTypeScrollView}, {"ListView", JsonNodeTypeListView},
-    {"PageView", JsonNodeTypePageView},
-};
-
-bool createdByReader(int kind) {
-    return kind == JsonNodeTypeSkeleton || kind == JsonNodeTypeScrollView ||
-           kind == JsonNodeTypeListView || kind == JsonNodeTypePageView;
+bool createdByReader(JsonNodeType kind) {
+    return kind == JsonNodeType::Skeleton || kind == JsonNodeType::ScrollView ||
+           kind == JsonNodeType::ListView || kind == JsonNodeType::PageView;
 }
 
 int& readDepth() {
@@ -75,18 +62,15 @@ bool KVLayerJson1x::initFromJson(const eng::JsonValue& json, const std::string& 
     return true;
 }
 
-int KVLayerJson1x::getJsonNodeType(const eng::JsonValue& object) {
-    const std::string_view name = object.getString("classname");
-    for (const auto& entry : kKinds)
-        if (entry.name == name) return entry.kind;
-    return JsonNodeTypeUnknown;
+JsonNodeType KVLayerJson1x::getJsonNodeType(const eng::JsonValue& object) {
+    return jsonNodeTypeOfClassname(object.getString("classname"));
 }
 
 std::string KVLayerJson1x::getJsonOptionsPath(const eng::JsonValue& options, std::string_view key) {
     return std::string(options[key].getString("path"));
 }
 
-eng::Node* KVLayerJson1x::createJsonNodeByType(const std::string& name, int kind,
+eng::Node* KVLayerJson1x::createJsonNodeByType(const std::string& name, JsonNodeType kind,
                                                const std::string& path1, const std::string& path2,
                                                bool horizontal) {
     eng::Node* node = KVLayerJson::createJsonNodeByType(name, kind, path1, path2, horizontal);
@@ -98,8 +82,8 @@ eng::Node* KVLayerJson1x::createJsonNodeByType(const std::string& name, int kind
 }
 
 eng::Node* KVLayerJson1x::createAndReadJsonNode(const eng::JsonValue& object) {
-    const int kind = getJsonNodeType(object);
-    if (kind == JsonNodeTypeUnknown) return nullptr;
+    const JsonNodeType kind = getJsonNodeType(object);
+    if (kind == JsonNodeType::Unknown) return nullptr;
     const std::string name(object["options"].getString("name"));
     eng::RefPtr<eng::Node> node;
     if (!createdByReader(kind)) {

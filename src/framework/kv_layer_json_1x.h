@@ -33,7 +33,7 @@ class KVLayerJson1x : public KVLayerJson {
 
     // --- reading --------------------------------------------------------------------------
     // The kind by "classname" (0 for an unknown one).
-    static int getJsonNodeType(const eng::JsonValue& object);
+    static JsonNodeType getJsonNodeType(const eng::JsonValue& object);
     // The "path" of options[key]; empty when there is none.
     static std::string getJsonOptionsPath(const eng::JsonValue& options, std::string_view key);
     eng::Node* readJsonNode(const eng::JsonValue& object, eng::Node* node);
@@ -68,8 +68,9 @@ class KVLayerJson1x : public KVLayerJson {
     const KVJsonAnimation* getAnimation(const std::string& name) const;
     size_t getAnimationCount() const { return animations_.size(); }
 
-    eng::Node* createJsonNodeByType(const std::string& name, int kind, const std::string& path1,
-                                    const std::string& path2, bool horizontal) override;
+    eng::Node* createJsonNodeByType(const std::string& name, JsonNodeType kind,
+                                    const std::string& path1, const std::string& path2,
+                                    bool horizontal) override;
 
   protected:
     KVLayerJson1x() = default;
@@ -77,11 +78,11 @@ class KVLayerJson1x : public KVLayerJson {
 
   private:
     // Options of the kinds, read before the common ones.
-    eng::Node* readImageOptions(const eng::JsonValue& options, eng::Node* node, int kind);
+    eng::Node* readImageOptions(const eng::JsonValue& options, eng::Node* node, JsonNodeType kind);
     eng::Node* readLabelOptions(const eng::JsonValue& options, eng::Node* node);
     eng::Node* readBitmapLabelOptions(const eng::JsonValue& options, eng::Node* node);
     eng::Node* readSkeletonOptions(const eng::JsonValue& options);
-    eng::Node* readScrollOptions(const eng::JsonValue& options, int kind);
+    eng::Node* readScrollOptions(const eng::JsonValue& options, JsonNodeType kind);
     void readCommonOptions(const eng::JsonValue& options, eng::Node* node);
 
     bool usesSpriteFrames_ = false;

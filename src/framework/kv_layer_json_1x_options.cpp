@@ -37,16 +37,16 @@ eng::TextVAlignment vertical(int value) {
 } // namespace
 
 eng::Node* KVLayerJson1x::readJsonNodeOptions(const eng::JsonValue& options, eng::Node* node) {
-    const int kind = getJsonNodeType(options);
+    const JsonNodeType kind = getJsonNodeType(options);
     const bool isRoot = node == this;
-    if (kind == JsonNodeTypeUnknown) return node;
+    if (kind == JsonNodeType::Unknown) return node;
     eng::Node* result = node;
     switch (kind) {
-    case JsonNodeTypeSprite:
-    case JsonNodeTypeButton:
+    case JsonNodeType::Sprite:
+    case JsonNodeType::Button:
         result = readImageOptions(options, node, kind);
         break;
-    case JsonNodeTypeLayer:
+    case JsonNodeType::Layer:
         if (auto* layer = dynamic_cast<KVLayer*>(node)) {
             const eng::Size size = sizeOf(options);
             layer->setContentSize(size);
@@ -54,13 +54,13 @@ eng::Node* KVLayerJson1x::readJsonNodeOptions(const eng::JsonValue& options, eng
                 layer->setClipArea({0, 0, size.width, size.height}, false);
         }
         break;
-    case JsonNodeTypeText:
+    case JsonNodeType::Text:
         result = readLabelOptions(options, node);
         break;
-    case JsonNodeTypeBitmapText:
+    case JsonNodeType::BitmapText:
         result = readBitmapLabelOptions(options, node);
         break;
-    case JsonNodeTypeSkeleton:
+    case JsonNodeType::Skeleton:
         if (!isRoot) result = readSkeletonOptions(options);
         break;
     default: // the scroll kinds
@@ -94,18 +94,18 @@ void KVLayerJson1x::readCommonOptions(const eng::JsonValue& options, eng::Node* 
 }
 
 eng::Node* KVLayerJson1x::readImageOptions(const eng::JsonValue& options, eng::Node* node,
-                                           int kind) {
+                                           JsonNodeType kind) {
     auto* sprite = dynamic_cast<KVSprite*>(node);
     if (!sprite) return node;
     const std::string picture =
-        getJsonOptionsPath(options, kind == JsonNodeTypeButton ? "normalData" : "fileNameData");
-    if (kind == JsonNodeTypeButton) sprite->setNormalFileName(picture);
+        getJsonOptionsPath(options, kind == JsonNodeType::Button ? "normalData" : "fileNameData");
+    if (kind == JsonNodeType::Button) sprite->setNormalFileName(picture);
     if (!picture.empty()) {
         const bool ok = usesSpriteFrames_ ? sprite->initWithSpriteFrameName(picture)
                                           : sprite->initWithFile(picture, true);
         if (!ok) return nullptr;
     }
-    if (auto* button = dynamic_cast<KVButton*>(sprite); button && kind == JsonNodeTypeButton) {
+    if (auto* button = dynamic_cast<KVButton*>(sprite); button && kind == JsonNodeType::Button) {
         const std::string pressed = getJsonOptionsPath(options, "pressedData");
         if (!pressed.empty()) {
             button->setSelectedFileName(pressed);
@@ -184,7 +184,7 @@ eng::Node* KVLayerJson1x::readSkeletonOptions(const eng::JsonValue& options) {
                  "readJsonNodeOptions", name.c_str());
         return nullptr;
     }
-    eng::Node* node = createJsonNodeByType(name, JsonNodeTypeSkeleton, json, atlas, true);
+    eng::Node* node = createJsonNodeByType(name, JsonNodeType::Skeleton, json, atlas, true);
     auto* skeleton = dynamic_cast<KVSkeletonAnimation*>(node);
     if (!skeleton) return node;
     if (settings.has("Skin")) skeleton->setSkin(settings.getString("Skin"));
@@ -194,7 +194,7 @@ eng::Node* KVLayerJson1x::readSkeletonOptions(const eng::JsonValue& options) {
     return skeleton;
 }
 
-eng::Node* KVLayerJson1x::readScrollOptions(const eng::JsonValue& options, int kind) {
+eng::Node* KVLayerJson1x::readScrollOptions(const eng::JsonValue& options, JsonNodeType kind) {
     return createJsonNodeByType(std::string(options.getString("name")), kind, {}, {},
                                 options.getInt("direction", 2) != 1);
 }

@@ -16,41 +16,17 @@ constexpr const char* kTag = "KVUtils";
 // Deeper nodes are dropped: no editor file comes near, and the readers recurse.
 constexpr int kMaxDepth = 100;
 
-struct KindName {
-    std::string_view ctype;
-    int kind;
-};
-
-constexpr KindName kKinds[] = {
-    {"PanelObjectData", JsonNodeTypeLayer},
-    {"LayerObjectData", JsonNodeTypeLayer},
-    {"SingleNodeObjectData", JsonNodeTypeLayer},
-    {"SpriteObjectData", JsonNodeTypeSprite},
-    {"HNSpriteObjectData", JsonNodeTypeSprite},
-    {"ButtonObjectData", JsonNodeTypeButton},
-    {"TextObjectData", JsonNodeTypeText},
-    {"HNSpineObjectData", JsonNodeTypeSkeleton},
-    {"TextBMFontObjectData", JsonNodeTypeBitmapText},
-    {"ScrollViewObjectData", JsonNodeTypeScrollView},
-    {"ListViewObjectData", JsonNodeTypeListView},
-    {"PageViewObjectData", JsonNodeTypePageView},
-    {"ImageViewObjectData", JsonNodeTypeImageView},
-    {"ParticleObjectData", JsonNodeTypeParticle},
-    {"ProjectNodeObjectData", JsonNodeTypeProjectNode},
-    {"GameMapObjectData", JsonNodeTypeTiledMap},
-};
-
 // The kinds whose node exists before their options are read; the others are
 // made by their reader, which needs a file or a direction first.
-bool createdBeforeOptions(int kind) {
+bool createdBeforeOptions(JsonNodeType kind) {
     switch (kind) {
-    case JsonNodeTypeLayer:
-    case JsonNodeTypeSprite:
-    case JsonNodeTypeButton:
-    case JsonNodeTypeText:
-    case JsonNodeTypeBitmapText:
-    case JsonNodeTypeImageView:
-    case JsonNodeTypeProjectNode:
+    case JsonNodeType::Layer:
+    case JsonNodeType::Sprite:
+    case JsonNodeType::Button:
+    case JsonNodeType::Text:
+    case JsonNodeType::BitmapText:
+    case JsonNodeType::ImageView:
+    case JsonNodeType::Nested:
         return true;
     default:
         return false;
@@ -98,15 +74,12 @@ bool KVLayerJson2x::initFromJson(const eng::JsonValue& json, const std::string& 
 
 // --- reading ---------------------------------------------------------------------------
 
-int KVLayerJson2x::getJsonNodeType(const eng::JsonValue& object) {
-    const std::string_view ctype = object.getString("ctype");
-    for (const auto& entry : kKinds)
-        if (entry.ctype == ctype) return entry.kind;
-    return JsonNodeTypeUnknown;
+JsonNodeType KVLayerJson2x::getJsonNodeType(const eng::JsonValue& object) {
+    return jsonNodeTypeOfCtype(object.getString("ctype"));
 }
 
 eng::Node* KVLayerJson2x::createAndReadJsonNode(const eng::JsonValue& object) {
-    const int kind = getJsonNodeType(object);
+    const JsonNodeType kind = getJsonNodeType(object);
     const std::string name(object.getString("Name"));
     eng::RefPtr<eng::Node> node;
     if (createdBeforeOptions(kind)) node = createJsonNodeByType(name, kind, {}, {}, true);
@@ -138,30 +111,30 @@ eng::Node* KVLayerJson2x::readJsonNode(const eng::JsonValue& object, eng::Node* 
 }
 
 eng::Node* KVLayerJson2x::readJsonNodeOptions(const eng::JsonValue& object, eng::Node* node) {
-    const int kind = getJsonNodeType(object);
-    if (kind == JsonNodeTypeUnknown) return node;
+    const JsonNodeType kind = getJsonNodeType(object);
+    if (kind == JsonNodeType::Unknown) return node;
     const bool isRoot = node == this;
     eng::Node* result = nullptr;
     switch (kind) {
-    case JsonNodeTypeLayer:
+    case JsonNodeType::Layer:
         result = readLayerOptions(object, node);
         break;
-    case JsonNodeTypeSprite:
+    case JsonNodeType::Sprite:
         result = readSpriteOptions(object, node, isRoot);
         break;
-    case JsonNodeTypeButton:
+    case JsonNodeType::Button:
         result = readButtonOptions(object, node, isRoot);
         break;
-    case JsonNodeTypeText:
+    case JsonNodeType::Text:
         result = readTextOptions(object, node);
         break;
-    case JsonNodeTypeBitmapText:
+    case JsonNodeType::BitmapText:
         result = readBitmapTextOptions(object, node);
         break;
-    case JsonNodeTypeImageView:
+    case JsonNodeType::ImageView:
         result = readImageViewOptions(object, node, isRoot);
         break;
-    case JsonNodeTypeProjectNode:
+    case JsonNodeType::Nested:
         result = readProjectNodeOptions(object, node);
         break;
     default:
@@ -172,18 +145,18 @@ eng::Node* KVLayerJson2x::readJsonNodeOptions(const eng::JsonValue& object, eng:
             break;
         }
         switch (kind) {
-        case JsonNodeTypeSkeleton:
+        case JsonNodeType::Skeleton:
             result = readSkeletonOptions(object);
             break;
-        case JsonNodeTypeScrollView:
-        case JsonNodeTypeListView:
-        case JsonNodeTypePageView:
+        case JsonNodeType::ScrollView:
+        case JsonNodeType::ListView:
+        case JsonNodeType::PageView:
             result = readScrollOptions(object, kind);
             break;
-        case JsonNodeTypeParticle:
+        case JsonNodeType::Particle:
             result = readParticleOptions(object);
             break;
-        case JsonNodeTypeTiledMap:
+        case JsonNodeType::TiledMap:
             result = readTiledMapOptions(object);
             break;
         default:
@@ -202,14 +175,15 @@ eng::Node* KVLayerJson2x::readJsonNodeOptions(const eng::JsonValue& object, eng:
     return result;
 }
 
-void KVLayerJson2x::readCommonMembers(const eng::JsonValue& object, eng::Node* node, int kind) {
+void KVLayerJson2x::readCommonMembers(const eng::JsonValue& object, eng::Node* node,
+                                      JsonNodeType kind) {
     using namespace kvlayout;
     KVBase* base = KVBase::convertToKVBase(node);
     node->setTag(object.getInt("Tag", -1));
 
     const eng::Vec2 anchor = readAnchor(object["AnchorPoint"]);
     node->setAnchorPoint(anchor);
-    if (kind == JsonNodeTypeLayer && (anchor.x != 0 || anchor.y != 0))
+    if (kind == JsonNodeType::Layer && (anchor.x != 0 || anchor.y != 0))
         node->setIgnoreAnchorPointForPosition(false);
     node->setPosition(readPoint(object["Position"]));
     const eng::Vec2 scale = readScale(object["Scale"]);
@@ -224,7 +198,7 @@ void KVLayerJson2x::readCommonMembers(const eng::JsonValue& object, eng::Node* n
         node->setRotationSkewY(y);
     }
     const eng::Color3B color = readColor(object["CColor"]);
-    if (kind == JsonNodeTypeText) {
+    if (kind == JsonNodeType::Text) {
         if (auto* label = dynamic_cast<eng::Label*>(node)) label->setTextColor({color, 255});
     } else {
         node->setColor(color);

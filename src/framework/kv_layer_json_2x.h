@@ -31,7 +31,7 @@ class KVLayerJson2x : public KVLayerJson {
     bool initFromJson(const eng::JsonValue& json, const std::string& fileName) override;
 
     // The kind of a node object by its "ctype" (0 for an unknown or missing one).
-    static int getJsonNodeType(const eng::JsonValue& object);
+    static JsonNodeType getJsonNodeType(const eng::JsonValue& object);
     // Applies a node object's options to node (which kinds 5, 7 to 9, 11 and
     // 13 make themselves) and reads its children; null when the node is
     // dropped with its subtree.
@@ -73,12 +73,12 @@ class KVLayerJson2x : public KVLayerJson {
     eng::Node* readTextOptions(const eng::JsonValue& object, eng::Node* node);
     eng::Node* readBitmapTextOptions(const eng::JsonValue& object, eng::Node* node);
     eng::Node* readSkeletonOptions(const eng::JsonValue& object);
-    eng::Node* readScrollOptions(const eng::JsonValue& object, int kind);
+    eng::Node* readScrollOptions(const eng::JsonValue& object, JsonNodeType kind);
     eng::Node* readParticleOptions(const eng::JsonValue& object);
     eng::Node* readProjectNodeOptions(const eng::JsonValue& object, eng::Node* node);
     eng::Node* readTiledMapOptions(const eng::JsonValue& object);
     // The members every kind shares, read after the kind's own.
-    void readCommonMembers(const eng::JsonValue& object, eng::Node* node, int kind);
+    void readCommonMembers(const eng::JsonValue& object, eng::Node* node, JsonNodeType kind);
     // Size, clipping and the background colour or picture of a layer node;
     // answers whether a background was made.
     static bool readLayerMembers(const eng::JsonValue& object, KVLayer* layer);

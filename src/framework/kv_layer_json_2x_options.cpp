@@ -246,7 +246,7 @@ eng::Node* KVLayerJson2x::readSkeletonOptions(const eng::JsonValue& object) {
     if (const size_t at = atlas.find(".json"); at != std::string::npos)
         atlas.replace(at, 5, ".atlas");
     eng::Node* node = createJsonNodeByType(std::string(object.getString("Name")),
-                                           JsonNodeTypeSkeleton, json, atlas, true);
+                                           JsonNodeType::Skeleton, json, atlas, true);
     auto* skeleton = dynamic_cast<KVSkeletonAnimation*>(node);
     if (!skeleton) return node;
     const std::string skin(object.getString("Skin"));
@@ -258,13 +258,13 @@ eng::Node* KVLayerJson2x::readSkeletonOptions(const eng::JsonValue& object) {
     return skeleton;
 }
 
-eng::Node* KVLayerJson2x::readScrollOptions(const eng::JsonValue& object, int kind) {
+eng::Node* KVLayerJson2x::readScrollOptions(const eng::JsonValue& object, JsonNodeType kind) {
     return createJsonNodeByType(std::string(object.getString("Name")), kind, {}, {}, true);
 }
 
 eng::Node* KVLayerJson2x::readParticleOptions(const eng::JsonValue& object) {
     eng::Node* node =
-        createJsonNodeByType(std::string(object.getString("Name")), JsonNodeTypeParticle,
+        createJsonNodeByType(std::string(object.getString("Name")), JsonNodeType::Particle,
                              kvlayout::readFilePath(object["FileData"]), {}, true);
     if (auto* particles = dynamic_cast<eng::ParticleSystem*>(node))
         particles->setBlendFunc(kvlayout::readBlend(object["BlendFunc"]));
@@ -284,6 +284,6 @@ eng::Node* KVLayerJson2x::readProjectNodeOptions(const eng::JsonValue& object, e
 }
 
 eng::Node* KVLayerJson2x::readTiledMapOptions(const eng::JsonValue& object) {
-    return createJsonNodeByType(std::string(object.getString("Name")), JsonNodeTypeTiledMap,
+    return createJsonNodeByType(std::string(object.getString("Name")), JsonNodeType::TiledMap,
                                 kvlayout::readFilePath(object["FileData"]), {}, true);
 }
