@@ -9,6 +9,7 @@
 #include "framework/kv_button.h"
 #include "framework/kv_layer_json_1x.h"
 #include "framework/kv_layer_json_2x.h"
+#include "framework/kv_scroll_layer.h"
 #include "framework/kv_skeleton_animation.h"
 #include "framework/kv_skeleton_data_cache.h"
 #include "framework/kv_sprite.h"
@@ -178,6 +179,10 @@ KVSkeletonAnimation* KVLayerJson::getSubSkeleton(const std::string& key) const {
     return getSubNodeAs<KVSkeletonAnimation>(key);
 }
 
+KVScrollLayer* KVLayerJson::getSubScrollLayer(const std::string& key) const {
+    return getSubNodeAs<KVScrollLayer>(key);
+}
+
 KVLayer* KVLayerJson::getSubLayer(const std::string& key) const {
     return getSubNodeAs<KVLayer>(key);
 }
@@ -323,12 +328,24 @@ float KVLayerJson::getAnimationDuration(const std::string&) const {
     return 0;
 }
 
+void KVLayerJson::alignListToTop(KVScrollLayer* list, const eng::RefVector<eng::Node>& children) {
+    if (!list || list->isHScrollbox() || children.empty()) return;
+    const eng::Node* first = children.front().get();
+    const float top =
+        first->positionY() + first->contentSize().height * (1 - first->anchorPoint().y);
+    const float excess = top - list->contentSize().height;
+    if (!(excess > 0)) return;
+    for (const auto& child : children) {
+        child->setPositionY(child->positionY() - excess);
+        if (KVBase* base = KVBase::convertToKVBase(child.get())) base->saveCurrentPosition();
+    }
+}
+
 // --- node creation -------------------------------------------------------------------
 
 eng::Node* KVLayerJson::createJsonNodeByType(const std::string& name, JsonNodeType kind,
                                              const std::string& path1, const std::string& path2,
                                              bool horizontal) {
-    (void)horizontal;
     switch (kind) {
     case JsonNodeType::Layer:
         return KVLayer::create();
@@ -340,6 +357,11 @@ eng::Node* KVLayerJson::createJsonNodeByType(const std::string& name, JsonNodeTy
         return KVSpriteImageView::create();
     case JsonNodeType::Skeleton:
         return createSkeleton(path1, path2);
+    case JsonNodeType::ScrollView:
+    case JsonNodeType::ListView:
+    case JsonNodeType::PageView:
+        if (horizontal) return KVHScrollLayer::create();
+        return KVVScrollLayer::create();
     case JsonNodeType::Text:
     case JsonNodeType::BitmapText:
         return eng::Label::create();

@@ -43,6 +43,7 @@ class TiledMap;
 } // namespace eng
 class KVActionTimeline;
 class KVButton;
+class KVScrollLayer;
 class KVSkeletonAnimation;
 class KVSprite;
 class KVSpriteImageView;
@@ -93,6 +94,7 @@ class KVLayerJson : public KVLayer {
     KVLayer* getSubLayer(const std::string& key) const;
     eng::Label* getSubLabel(const std::string& key) const;
     KVSkeletonAnimation* getSubSkeleton(const std::string& key) const;
+    KVScrollLayer* getSubScrollLayer(const std::string& key) const;
     eng::ParticleSystem* getSubParticle(const std::string& key) const;
     // A nested layout; its own nodes are looked up in it.
     KVLayerJson* getSubLayerJson(const std::string& key) const;
@@ -189,6 +191,9 @@ class KVLayerJson : public KVLayer {
 
   protected:
     KVLayerJson();
+    // A vertical list from a layout starts at its top edge: when its first
+    // child reaches above the list, every child moves down by the excess.
+    static void alignListToTop(KVScrollLayer* list, const eng::RefVector<eng::Node>& children);
     ~KVLayerJson() override;
 
     // initFromJson of a parsed file, refusing a file already on the chain of

@@ -2,6 +2,7 @@
 
 #include "engine/log.h"
 #include "engine/sprite_frame_cache.h"
+#include "framework/kv_scroll_layer.h"
 #include "platform/kv_utils_strings.h"
 
 #include <string_view>
@@ -107,17 +108,23 @@ eng::Node* KVLayerJson1x::readJsonNode(const eng::JsonValue& object, eng::Node* 
     ++readDepth();
     eng::RefPtr<eng::Node> result(readJsonNodeOptions(object["options"], node));
     if (result) {
+        eng::RefVector<eng::Node> added;
         for (auto entry : object["children"]) {
             eng::RefPtr<eng::Node> child(createAndReadJsonNode(entry.value));
             if (!child) continue;
             result->addChild(child.get(), child->localZOrder());
+            added.push_back(child);
             // Positions in the file are taken from the parent's anchor point.
             const eng::Size size = result->contentSize();
             const eng::Vec2 anchor = result->anchorPoint();
             child->setPosition(child->position() +
                                eng::Vec2{size.width * anchor.x, size.height * anchor.y});
             if (KVBase* base = KVBase::convertToKVBase(child.get())) base->saveCurrentPosition();
+            if (auto* list = dynamic_cast<KVScrollLayer*>(child.get()))
+                list->initWithSubNodes(list->isClipAreaEnabled());
         }
+        if (getJsonNodeType(object) == JsonNodeType::ListView)
+            alignListToTop(dynamic_cast<KVScrollLayer*>(result.get()), added);
     }
     --readDepth();
     return result.get();

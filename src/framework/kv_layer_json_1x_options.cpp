@@ -4,6 +4,7 @@
 #include "framework/kv_button.h"
 #include "framework/kv_layer.h"
 #include "framework/kv_layer_json_1x.h"
+#include "framework/kv_scroll_layer.h"
 #include "framework/kv_skeleton_animation.h"
 #include "framework/kv_sprite.h"
 
@@ -195,6 +196,13 @@ eng::Node* KVLayerJson1x::readSkeletonOptions(const eng::JsonValue& options) {
 }
 
 eng::Node* KVLayerJson1x::readScrollOptions(const eng::JsonValue& options, JsonNodeType kind) {
-    return createJsonNodeByType(std::string(options.getString("name")), kind, {}, {},
-                                options.getInt("direction", 2) != 1);
+    eng::Node* node = createJsonNodeByType(std::string(options.getString("name")), kind, {}, {},
+                                           options.getInt("direction", 2) != 1);
+    auto* list = dynamic_cast<KVScrollLayer*>(node);
+    if (!list) return node;
+    list->setContentSize(sizeOf(options));
+    // The area comes when the list is made of its children.
+    if (options.getBool("editorClipAble", false)) list->setClipEnabled(true);
+    if (kind == JsonNodeType::PageView) list->setPageMode(true);
+    return list;
 }

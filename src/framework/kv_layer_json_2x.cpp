@@ -4,6 +4,7 @@
 #include "engine/log.h"
 #include "framework/kv_action_timeline.h"
 #include "framework/kv_layout_values.h"
+#include "framework/kv_scroll_layer.h"
 #include "framework/kv_sprite.h"
 
 #include <cmath>
@@ -97,14 +98,21 @@ eng::Node* KVLayerJson2x::readJsonNode(const eng::JsonValue& object, eng::Node* 
     ++readDepth();
     eng::RefPtr<eng::Node> result(readJsonNodeOptions(object, node));
     if (result) {
+        eng::RefVector<eng::Node> added;
         int z = 10;
         for (auto entry : object["Children"]) {
             eng::RefPtr<eng::Node> child(createAndReadJsonNode(entry.value));
             if (!child) continue;
             result->addChild(child.get(), z);
             z += 10;
+            added.push_back(child);
             if (KVBase* base = KVBase::convertToKVBase(child.get())) base->saveCurrentProperties();
+            // A list is made of its children once they are in place.
+            if (auto* list = dynamic_cast<KVScrollLayer*>(child.get()))
+                list->initWithSubNodes(list->isClipAreaEnabled());
         }
+        if (getJsonNodeType(object) == JsonNodeType::ListView)
+            alignListToTop(dynamic_cast<KVScrollLayer*>(result.get()), added);
     }
     --readDepth();
     return result.get();

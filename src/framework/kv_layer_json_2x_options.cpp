@@ -10,6 +10,7 @@
 #include "framework/kv_layer.h"
 #include "framework/kv_layer_json_2x.h"
 #include "framework/kv_layout_values.h"
+#include "framework/kv_scroll_layer.h"
 #include "framework/kv_skeleton_animation.h"
 #include "framework/kv_sprite.h"
 #include "framework/kv_sprite_image_view.h"
@@ -259,7 +260,15 @@ eng::Node* KVLayerJson2x::readSkeletonOptions(const eng::JsonValue& object) {
 }
 
 eng::Node* KVLayerJson2x::readScrollOptions(const eng::JsonValue& object, JsonNodeType kind) {
-    return createJsonNodeByType(std::string(object.getString("Name")), kind, {}, {}, true);
+    const std::string_view direction = object.getString(
+        kind == JsonNodeType::ScrollView ? "ScrollDirectionType" : "DirectionType");
+    eng::Node* node = createJsonNodeByType(std::string(object.getString("Name")), kind, {}, {},
+                                           direction != "Vertical");
+    auto* list = dynamic_cast<KVScrollLayer*>(node);
+    if (!list) return node;
+    if (readLayerMembers(object, list)) list->lockLayerJsonBackground();
+    if (kind == JsonNodeType::PageView) list->setPageMode(true);
+    return list;
 }
 
 eng::Node* KVLayerJson2x::readParticleOptions(const eng::JsonValue& object) {

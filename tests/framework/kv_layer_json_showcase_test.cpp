@@ -4,12 +4,15 @@
 // features played on the real file.
 #include "engine/label.h"
 #include "engine/particle_system.h"
+#include "engine/sprite_frame_cache.h"
+#include "engine/texture_cache.h"
 #include "engine/tiled_map.h"
 #include "engine/timeline_frames.h"
 #include "framework/kv_action_timeline.h"
 #include "framework/kv_button.h"
 #include "framework/kv_layer_json_1x.h"
 #include "framework/kv_layer_json_2x.h"
+#include "framework/kv_scroll_layer.h"
 #include "framework/kv_skeleton_animation.h"
 #include "framework/kv_sprite_image_view.h"
 #include "layout_fixture.h"
@@ -59,6 +62,9 @@ TEST_F(ShowcaseLayoutTest, EveryNodeKindIsFoundByNameWithItsClass) {
         {"glow", is(&KVLayerJson::getSubParticle)},
         {"badge", is(&KVLayerJson::getSubLayerJson)},
         {"map", is(&KVLayerJson::getSubTMXTiledMap)},
+        {"scrollH", is(&KVLayerJson::getSubScrollLayer)},
+        {"listV", is(&KVLayerJson::getSubScrollLayer)},
+        {"pages", is(&KVLayerJson::getSubScrollLayer)},
     };
     for (const Case& c : cases)
         EXPECT_TRUE(c.check(layout, c.name)) << c.name;
@@ -158,6 +164,45 @@ TEST_F(ShowcaseLayoutTest, SkeletonsWearTheirSkinsAndPlayWhatTheFileSays) {
     EXPECT_EQ(hero->getSharedData(), walk->getSharedData()) << "one cached data for both";
 }
 
+TEST_F(ShowcaseLayoutTest, ScrollListAndPageViewsAreMadeOfTheirChildren) {
+    struct Case {
+        const char* name;
+        bool horizontal, pages, clipped;
+        eng::Rect view;
+        size_t items;
+    };
+    const Case cases[] = {
+        {"scrollH", true, false, true, {20, 430, 300, 120}, 6}, // no direction: horizontal
+        {"scrollV", false, false, true, {340, 280, 120, 260}, 5},
+        {"listV", false, false, false, {20, 180, 120, 200}, 4},
+        {"listH", true, false, false, {160, 180, 300, 110}, 4},
+        {"pages", true, true, true, {550, 300, 200, 120}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KVScrollLayer* list = layout->getSubScrollLayer(c.name);
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->isHScrollbox(), c.horizontal);
+        EXPECT_EQ(list->isPageMode(), c.pages);
+        EXPECT_EQ(list->isClipAreaEnabled(), c.clipped);
+        EXPECT_TRUE(list->isFromSubNodes());
+        EXPECT_EQ(list->getScrollRect(), c.view);
+        size_t items = 0;
+        for (const auto& child : list->children())
+            items += child->tag() >= 0 && !child->name().empty();
+        EXPECT_EQ(items, c.items);
+    }
+    // The vertical list listed from above its top edge starts at the top edge.
+    KVSprite* first = layout->getSubSprite("listItem1");
+    EXPECT_EQ(first->positionY() + first->contentSize().height, 200.0f);
+    EXPECT_EQ(first->getSavedPosition().y, first->positionY());
+    EXPECT_EQ(layout->getSubSprite("listItem4")->positionY(), -196.0f);
+    // The list with a background keeps it behind the view.
+    KVScrollLayer* scrollV = layout->getSubScrollLayer("scrollV");
+    ASSERT_TRUE(scrollV->hasProtectedNode());
+    EXPECT_TRUE(scrollV->getProtectedNode()->childByTag(KVLayerJson::kBackgroundTag));
+}
+
 // --- the file's timeline -------------------------------------------------------------------
 
 TEST_F(ShowcaseLayoutTest, RangesEventsAndTheLastFrameOnTheRealFile) {
@@ -184,6 +229,19 @@ TEST_F(ShowcaseLayoutTest, RangesEventsAndTheLastFrameOnTheRealFile) {
     EXPECT_TRUE(layout->getSubSprite("hiddenSprite")->isVisible());
     frames(30);
     EXPECT_EQ(ends, 1);
+}
+
+TEST_F(ShowcaseLayoutTest, PictureKeyframesShowFilesAndFramesOfASheet) {
+    KVSprite* star = layout->getSubSprite("star");
+    ASSERT_TRUE(layout->playAnimation("aniIdle", true, false));
+    EXPECT_EQ(star->texture(), eng::TextureCache::instance().addImage("showcase/frame_a.png"));
+    frames(30);
+    EXPECT_EQ(star->texture(), eng::TextureCache::instance().addImage("showcase/frame_b.png"));
+    frames(15);
+    eng::SpriteFrame* moon = eng::SpriteFrameCache::instance().spriteFrameByName("sheet_moon.png");
+    ASSERT_TRUE(moon) << "the sheet was read with the layout";
+    EXPECT_EQ(star->texture(), moon->texture());
+    EXPECT_EQ(star->textureRect(), moon->rect());
 }
 
 TEST_F(ShowcaseLayoutTest, TrimmingAndTheSharedActionTagOnTheRealFile) {
@@ -230,6 +288,19 @@ TEST_F(LayoutTest, TheLegacyShowcaseBuildsEveryKindItHas) {
     EXPECT_TRUE(legacy->getSubSkeleton("legacyHeroStill"));
     EXPECT_EQ(legacy->getSubNode("legacyRoot"), nullptr) << "the root is not registered";
     EXPECT_EQ(legacy->getSubNode("legacyChild")->position(), eng::Vec2(110, 70));
+    KVScrollLayer* scroll = legacy->getSubScrollLayer("legacyScroll");
+    KVScrollLayer* list = legacy->getSubScrollLayer("legacyList");
+    KVScrollLayer* pages = legacy->getSubScrollLayer("legacyPages");
+    ASSERT_TRUE(scroll && list && pages);
+    EXPECT_TRUE(scroll->isHScrollbox());
+    EXPECT_TRUE(scroll->isClipAreaEnabled()) << "editorClipAble: the area from the children";
+    EXPECT_EQ(scroll->getClipArea().size, (eng::Size{300, 120}));
+    EXPECT_FALSE(list->isHScrollbox());
+    EXPECT_TRUE(pages->isPageMode());
+    KVSprite* top = legacy->getSubSprite("legacyListItem1");
+    EXPECT_EQ(top->positionY() + top->contentSize().height * 0.5f, 200.0f)
+        << "the list's first item moved down to its top edge";
+    EXPECT_EQ(top->getSavedPosition(), top->position());
     ASSERT_TRUE(dynamic_cast<KVLayerJson1x*>(legacy));
     EXPECT_EQ(static_cast<KVLayerJson1x*>(legacy)->getAnimationCount(), 2u);
 }

@@ -187,11 +187,12 @@ std::vector<Node> skeletonRow() {
     };
 }
 
-std::vector<Node> items(const std::string& prefix, int count, double dx, double dy) {
+std::vector<Node> items(const std::string& prefix, int count, double dx, double dy,
+                        double y0 = 10) {
     std::vector<Node> out;
     for (int i = 1; i <= count; ++i)
         out.push_back(sprite(prefix + std::to_string(i), item(i))
-                          .at(10 + (i - 1) * dx, 10 + (i - 1) * dy)
+                          .at(10 + (i - 1) * dx, y0 + (i - 1) * dy)
                           .anchor(0, 0));
     return out;
 }
@@ -216,7 +217,8 @@ std::vector<Node> scrollRow() {
             .at(340, 280)
             .add(items("scrollVItem", 5, 0, 110)),
         listView("listV").vertical().sized(120, 200).at(20, 180).add(
-            items("listItem", 4, 0, 100)), // taller than the list: moved to its top
+            // Listed top down from above the list's top edge: moved down to it.
+            items("listItem", 4, 0, -100, 310)),
         listView("listH").horizontal().sized(300, 110).at(160, 180).add(
             items("listHItem", 4, 105, 0)),
         pages,
@@ -338,7 +340,8 @@ LegacyLayout legacyLayoutFile() {
         scroll.add(imageView("legacyScrollItem" + std::to_string(i), item(i)).at((i - 1) * 105, 0));
     Node list = listView("legacyList").vertical().sized(120, 200).at(200, -100);
     for (int i = 1; i <= 3; ++i)
-        list.add(imageView("legacyListItem" + std::to_string(i), item(i)).at(0, (i - 1) * 100));
+        list.add(imageView("legacyListItem" + std::to_string(i), item(i))
+                     .at(0, 200 - (i - 1) * 100)); // top down, above the top: moved down
     Node pages = pageView("legacyPages").horizontal().sized(200, 120).at(-250, -300);
     for (int i = 1; i <= 2; ++i)
         pages.add(panel("legacyPage" + std::to_string(i))
