@@ -28,12 +28,15 @@
 #include "engine/math.h"
 #include "engine/ref.h"
 
+#include <array>
 #include <functional>
 #include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+class KVSkeletonAnimation;
 
 namespace eng {
 class Image;
@@ -220,6 +223,92 @@ class MUtils {
                                    std::string_view extension);
     // The same with ".jpg" when the path ends in ".jpg", else ".png".
     static std::string newImageFilePath(std::string_view path, std::string_view number);
+
+    // ---- dressing a girl's skeleton (m_utils_dressing.cpp) -----------------------------
+    // Everything a girl wears is a picture in a named slot of the heroine's rig (the rivals
+    // share it); hair styles are skins of the rig, "hair01" ... "hair22". Putting a garment
+    // kind on empties every slot of the kind, then fills the slots the item uses with
+    // "game/model_clothes/" + slot + "/cloth" + NN + "_" + slot + ".png" (NN the item number in
+    // two digits). Item ids are three-digit texts read as numbers; an empty or non-numeric id
+    // is 0, nothing of the kind worn. Each garment operation answers the point of the dress-up
+    // layout where that kind's sparkle plays, the same for every item. A null skeleton changes
+    // nothing. Choosing a skirt outfit or a long dress never takes the other off: that is the
+    // wardrobe's rule.
+    //
+    // The wardrobe's kind names, which are also the names given to setGarment and the slot
+    // look-ups below.
+    static constexpr const char* kKindHair = "hair";
+    static constexpr const char* kKindKilt = "kilt";         // skirt outfit
+    static constexpr const char* kKindMaxiskit = "maxiskit"; // long dress
+    static constexpr const char* kKindShoe = "shoe";
+    static constexpr const char* kKindTiara = "tiara";
+    static constexpr const char* kKindNecklace = "necklace";
+    static constexpr const char* kKindEarrings = "earings";
+    static constexpr const char* kKindProp = "beg";
+    // The eight kinds in the wardrobe's order.
+    static const std::vector<std::string>& getGarmentKinds();
+    static constexpr const char* kClothesFolder = "game/model_clothes/";
+    static constexpr const char* kSkinToneFolder = "game/npc/";
+    // What the face slots show once the made-up face covers the head.
+    static constexpr const char* kNoPicture = "base/none.png";
+    static constexpr const char* kPixelFormat = "RGBA8888";
+    // The slots a skin tone recolours and the slots of the face.
+    static constexpr std::array<const char*, 10> kSkinToneSlots = {
+        "armlx", "armrs", "armrx", "armrxx1", "armrxx1h", "body", "legl", "legr", "shouyin", "tou"};
+    static constexpr const char* kHeadSlot = "tou";
+    static constexpr std::array<const char*, 5> kFaceSlots = {"mouth", "meimao", "tongkong",
+                                                              "yanbai", "yanxian"};
+
+    // The style's skin ("hair" + two digits; style 1 for 0 or less), then the setup pose,
+    // which also takes every picture out of the slots: re-dress afterwards (setDressInfo
+    // does hair first). An unknown style keeps the skin, with a log line.
+    static eng::Vec2 setHair(KVSkeletonAnimation* skeleton, const std::string& id);
+    static eng::Vec2 setWaist(KVSkeletonAnimation* skeleton, const std::string& id);
+    static eng::Vec2 setDress(KVSkeletonAnimation* skeleton, const std::string& id);
+    static eng::Vec2 setShoes(KVSkeletonAnimation* skeleton, const std::string& id);
+    static eng::Vec2 setTiara(KVSkeletonAnimation* skeleton, const std::string& id);
+    static eng::Vec2 setNecklace(KVSkeletonAnimation* skeleton, const std::string& id);
+    static eng::Vec2 setEarrings(KVSkeletonAnimation* skeleton, const std::string& id);
+    static eng::Vec2 setProp(KVSkeletonAnimation* skeleton, const std::string& id);
+    // The operation of that kind name (hair included); (0, 0) and a log line for another.
+    static eng::Vec2 setGarment(KVSkeletonAnimation* skeleton, const std::string& kind,
+                                const std::string& id);
+    // Dresses the skeleton as the record says: hair, skirt outfit, long dress, shoes, tiara,
+    // necklace, earrings, prop (the skin tone and the face are separate). Without a record:
+    // the heroine's, getModelInfo().
+    static void setDressInfo(KVSkeletonAnimation* skeleton);
+    static void setDressInfo(KVSkeletonAnimation* skeleton, const MModelInfo& info);
+    // Skin tone 2 to 6 for a rival: the skin slots get "game/npc/" pictures (slot + n + ".png";
+    // "armrxx" + n + ".png" and "armrxx" + n + "h.png" for the hand). 1 or less: the rig's own
+    // tone, nothing changes.
+    static void setSKin(KVSkeletonAnimation* skeleton, const std::string& id);
+    // The made-up face (getMakeupTexture) on the head, sampled smoothly, with the painted-over
+    // face slots emptied to kNoPicture; nothing without a face.
+    static void setMakeupFace(KVSkeletonAnimation* skeleton);
+
+    // folder + slot + "/cloth" + two-digit number + ("__" or "_") + slot + ".png".
+    static std::string getSkeletonSlotFilename(const std::string& folder, const std::string& slot,
+                                               int number, bool doubleUnderscore);
+    // The picture of the skin tone for one of kSkinToneSlots; empty for another slot.
+    static std::string getSkinToneFilename(const std::string& slot, int tone);
+    // "hair07" for "007"; "hair01" for an empty id.
+    static std::string getHairSkinName(const std::string& id);
+    // The number in an item id as the dressing reads it: leading digits after an optional
+    // sign, 0 without any (out-of-range values are cut to the int range).
+    static int getItemNumber(const std::string& id);
+    // Every slot of the kind, in the order they are emptied; empty for hair or another kind.
+    static const std::vector<std::string>& getGarmentSlots(const std::string& kind);
+    // The slots the item fills; empty for nothing worn, hair or another kind.
+    static std::vector<std::string> getGarmentItemSlots(const std::string& kind,
+                                                        const std::string& id);
+    // How many items of the kind the wardrobe offers and the rivals draw from ("001" up to
+    // that); 0 for another kind.
+    static int getGarmentItemCount(const std::string& kind);
+    // The record's item id of that kind, or null for another kind.
+    static std::string* getModelItemId(MModelInfo& info, const std::string& kind);
+    // A design garment (one the clothing studio tailors) is wearable once it has been made;
+    // every other item always is.
+    static bool isGarmentWearable(const std::string& kind, const std::string& id);
 
     // ---- small helpers ------------------------------------------------------------------
     // A random integer in [0, n) other than a and b; -1 when no value is left.
