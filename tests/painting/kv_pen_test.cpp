@@ -298,6 +298,56 @@ TEST_F(Stamping, TheLookAppliesToEveryStampAndClonesCarryIt) {
     EXPECT_EQ(KVPen::create("missing.png"), nullptr);
 }
 
+TEST_F(Stamping, PaletteColoursWalkFromStampToStampAndATurningPenStillLeavesItsTap) {
+    KVPen* p = pen("dot.png", 10);
+    p->setPenColorArray({{255, 0, 0}, {0, 0, 255}});
+    p->setSmoothPenColorEveryPoint(true, 2);
+    p->backupPenColor();
+    canvas->beginDraw();
+    canvas->drawLine({10, 20}, {60, 20});
+    canvas->endDraw();
+    // Two stamps from each colour to the next, wrapping round.
+    const eng::Image walk = canvas->getCanvasImageNew();
+    const std::vector<Color4B> expected = {{255, 0, 0, 255}, {128, 0, 128, 255},
+                                           {0, 0, 255, 255}, {128, 0, 128, 255},
+                                           {255, 0, 0, 255}, {128, 0, 128, 255}};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(at(walk, 10 + 10 * i, 20), expected[size_t(i)]) << i;
+    EXPECT_EQ(p->getSmoothIndex(), 1);
+    EXPECT_EQ(p->getSmoothStep(), 0);
+    p->restorePenColor();
+    EXPECT_EQ(p->getSmoothIndex(), 0);
+    // Random colours come from the palette; the pen's own colour stays.
+    p->setSmoothPenColorEveryPoint(false, 1);
+    p->setRandomPenColorEveryPoint(true);
+    canvas->clear(0, 0, 0, 0);
+    canvas->beginDraw();
+    canvas->drawLine({10, 20}, {60, 20});
+    canvas->endDraw();
+    const eng::Image random = canvas->getCanvasImageNew();
+    for (int i = 0; i < 6; ++i) {
+        const Color4B c = at(random, 10 + 10 * i, 20);
+        EXPECT_TRUE(c == Color4B(255, 0, 0, 255) || c == Color4B(0, 0, 255, 255)) << i;
+    }
+    EXPECT_EQ(p->getPenColor(), eng::Color3B(255, 255, 255));
+
+    // A pen turning with the stroke waits for a direction; a tap still leaves one stamp.
+    p->setRandomPenColorEveryPoint(false);
+    p->setPenAutoRotate(true);
+    canvas->clear(0, 0, 0, 0);
+    canvas->setTouchDrawEnabled(true);
+    stroke({world({30, 30})});
+    const eng::Image tap = canvas->getCanvasImageNew();
+    int lit = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            if (at(tap, x, y).a) {
+                ++lit;
+                EXPECT_TRUE(std::abs(x - 30) <= 2 && std::abs(y - 30) <= 2) << x << ", " << y;
+            }
+    EXPECT_GT(lit, 0);
+}
+
 TEST_F(Stamping, ADoublePenLaysItsInnerStrokeOverTheWholeOuterOne) {
     writeSolid("outer.png", 6, 6, {0, 0, 255, 255});
     writeSolid("inner.png", 2, 2, {255, 0, 0, 255});
