@@ -244,6 +244,22 @@ TEST_F(SnapshotTest, AWideAreaStretchesTheBodySidewaysAndTheCloseButtonIsOptiona
     EXPECT_EQ(HNSnapshotLayerJson::create(SnapshotFlow::kPanelLayout, nullptr), nullptr);
 }
 
+TEST_F(SnapshotTest, APictureFileBecomesTheLastScreenshotAndGoesToTheScene) {
+    eng::Image poster(90, 160);
+    poster.fill({250, 200, 20, 255});
+    ASSERT_TRUE(poster.saveToFile(assets.file("poster.png")));
+    eng::Node* elsewhere = eng::Node::create();
+    scene->addChild(elsewhere);
+    eng::RefPtr<HNSnapshotLayerJson> panel =
+        HNSnapshotLayerJson::snapShow(SnapshotFlow::kPanelLayout, "poster.png", elsewhere, 5);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->parent(), scene);
+    EXPECT_EQ(panel->localZOrder(), 0);
+    EXPECT_EQ(KVUtils::getLastScreenShotFileName(), "poster.png");
+    EXPECT_EQ(panel->getPictureSprite()->texture(), KVUtils::getLastScreenShotTexture());
+    EXPECT_NEAR(panel->getPictureSprite()->scaleX(), 432.0f / 90, 1e-4);
+}
+
 TEST_F(SnapshotTest, ItFlashesThenRisesWithTheMask) {
     HNSnapshotLayerJson* panel =
         HNSnapshotLayerJson::snapShow(SnapshotFlow::kPanelLayout, photo(1080, 1920), nullptr, 7);
