@@ -10,6 +10,7 @@
 #include "engine/texture.h"
 #include "engine/texture_cache.h"
 #include "engine/view.h"
+#include "platform/kv_graphics.h"
 #include "platform/kv_utils_bridge.h"
 #include "platform/kv_utils_device.h"
 
@@ -68,9 +69,10 @@ bool writeImage(const eng::Image& image, const std::string& path, bool keepAlpha
     return written;
 }
 
-// Colour back out of premultiplied alpha; pixels with alpha 0 stay 0.
-void unblendAlpha(eng::Image& image) {
-    if (image.premultiplied()) image.unpremultiplyAlpha();
+// Colour back out of premultiplied alpha, once: a picture already straight
+// would be brightened again.
+void unblendOnce(eng::Image& image) {
+    if (image.premultiplied()) KVGraphics::unblendAlpha(image);
 }
 
 // Keeps the picture as the last screenshot and answers its cached texture.
@@ -204,7 +206,7 @@ void releaseLastScreenShot() {
 
 bool saveLastScreenShot(const std::string& path, bool jpg, bool unblend) {
     if (g_lastImage) {
-        if (unblend) unblendAlpha(*g_lastImage);
+        if (unblend) unblendOnce(*g_lastImage);
         return writeImage(*g_lastImage, path, !jpg);
     }
     if (!g_lastFile.empty()) {
