@@ -11,8 +11,10 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/scene.h"
+#include "engine/texture_cache.h"
 #include "engine/user_defaults.h"
 #include "engine/view.h"
+#include "framework/kv_layer_json_preload.h"
 #include "host/application_factory.h"
 #include "platform/java_side.h"
 #include "platform/kv_utils_bridge.h"
@@ -121,6 +123,10 @@ bool PlayerSession::start(std::string& error) {
 }
 
 void PlayerSession::tick() {
+    // Background work (the preloader's workers, picture loads) is done before
+    // each fixed frame, so a run gives the same frames every time.
+    KVLayerJsonPreload::getInstance()->waitForWorkers();
+    eng::TextureCache::instance().waitForAsyncLoads();
     eng::Director::instance().advanceFixedFrames(1);
     ++frames_;
 }

@@ -1,0 +1,17 @@
+#pragma once
+// The dance-party stage, for now the least scene that stands in for it: its name on the
+// stand-in backdrop, and Back to the map. The room proper grows here.
+#include "shell/p_loader.h"
+#include "shell/stand_in_scene.h"
+
+class P007 : public StandInScene {
+  public:
+    // True until the first visit's behaviour has been used (one run of the process).
+    static bool s_isFirstRun;
+    static PLoader s_loader;
+
+    static eng::Node* createSceneNode(void* param) { return create<P007>(param); }
+    static void asyncLoadSceneResource() { preloadLayout(); }
+
+    P007() : StandInScene(kGameStage) {}
+};
