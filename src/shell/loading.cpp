@@ -13,6 +13,7 @@
 #include "framework/kv_layer_json.h"
 #include "framework/kv_layer_json_preload.h"
 #include "framework/kv_skeleton_data_cache.h"
+#include "platform/kv_utils_capture.h"
 #include "platform/kv_utils_sound.h"
 #include "platform/kv_utils_time.h"
 #include "shell/p_loader.h"
@@ -131,6 +132,7 @@ void Loading::doLoading() {
 
 void Loading::releaseResources() {
     KVSkeletonDataCache::getInstance()->removeUnusedSkeletonData();
+    KVUtils::releaseLastScreenShot();
     eng::Director::instance().purgeCachedData();
     Common::sound.clearAllExcept();
 }

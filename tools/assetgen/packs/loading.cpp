@@ -36,7 +36,7 @@ void loadingScreen(Pack& pack) {
 void standIn(Pack& pack) {
     pack.picture("game/standin/background.png", 768, 1363, [](Picture& p) {
         p.rect(0, 0, 768, 1363, {Fill::linear(palette::sky.lighter(0.5), palette::mint), {}});
-        p.text("this room is not built yet", 384, 1000, 28, palette::ink, Align::Center);
+        p.text("this room is not built yet", 384, 1250, 28, palette::ink, Align::Center);
     });
     Layout ui;
     ui.root = layer("standin").sized(768, 1363);
