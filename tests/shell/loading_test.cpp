@@ -10,6 +10,7 @@
 #include "framework/hn_toolbar.h"
 #include "framework/kv_layer_json_preload.h"
 #include "framework/kv_sprite.h"
+#include "platform/kv_utils_capture.h"
 #include "shell/loading.h"
 #include "shell/p_loader.h"
 #include "startup_fixture.h"
@@ -210,9 +211,13 @@ TEST_F(SceneChange, ACompletionRestartsTheWatchdog) {
 }
 
 TEST_F(SceneChange, WithoutAPreloadFunctionTheSceneIsBuiltAfterTheShortDelay) {
+    ASSERT_NE(KVUtils::captureScreen(start, false), nullptr);
+    ASSERT_NE(KVUtils::getLastScreenShotImage(), nullptr);
     ASSERT_TRUE(Loading::gotoScene(kGameHair, nullptr));
     const int64_t t0 = waitForLoadStart();
     ASSERT_TRUE(until([] { return !g_registry.createdAt.empty(); }));
+    // What the last scene left is gone before the next one is built.
+    EXPECT_EQ(KVUtils::getLastScreenShotImage(), nullptr);
     EXPECT_NEAR(double(g_registry.createdAt[0] - t0), 100.0, 17.0);
     ASSERT_TRUE(until([] { return !Loading::s_isLoading; }));
     EXPECT_GE(now() - t0, 2000);
