@@ -11,7 +11,6 @@
 #include "engine/transition.h"
 #include "framework/hn_toolbar.h"
 #include "framework/kv_layer_json.h"
-#include "framework/kv_layer_json_preload.h"
 #include "framework/kv_skeleton_data_cache.h"
 #include "platform/kv_utils_capture.h"
 #include "platform/kv_utils_sound.h"
@@ -145,14 +144,13 @@ void Loading::loadNextSceneResources() {
         return;
     }
     pending_ = 0;
-    startListener_ = dispatcher().addCustomEventListener(KVLayerJsonPreload::kStartNotification,
+    startListener_ = dispatcher().addCustomEventListener(kPreloadStartEvent,
                                                          [this](eng::EventCustom*) { ++pending_; });
-    completeListener_ =
-        dispatcher().addCustomEventListener(KVLayerJsonPreload::kCompleteNotification,
-                                            [this](eng::EventCustom*) { onPreloadComplete(); });
+    completeListener_ = dispatcher().addCustomEventListener(
+        kPreloadCompleteEvent, [this](eng::EventCustom*) { onPreloadComplete(); });
     preload();
     if (nextRequested_) return; // everything completed during the call
-    if (pending_ > 0 || KVLayerJsonPreload::getInstance()->getTaskCount() > 0) {
+    if (pending_ > 0) {
         watchdogCount_ = 0;
         if (eng::Action* watchdog =
                 runActionRepeatForever(kWatchdogSeconds, [this] { onWatchdogTick(); }))

@@ -43,6 +43,9 @@ class Loading : public KVLayer {
     static constexpr int kWatchdogLimit = 9;
     static constexpr int kWatchdogTag = 1287;
     static constexpr const char* kLayoutFile = "game/json/loading.json";
+    // What the preloader sends once per queued job and once per finished one.
+    static constexpr const char* kPreloadStartEvent = "AsyncPreloadStartNotification";
+    static constexpr const char* kPreloadCompleteEvent = "AsyncPreloadCompleteNotification";
 
     // How the loading screen is shown: in a scene of its own, faded into.
     static int s_loadingType;

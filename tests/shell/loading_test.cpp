@@ -8,7 +8,6 @@
 #include "engine/view.h"
 #include "framework/hn_modal_dialog.h"
 #include "framework/hn_toolbar.h"
-#include "framework/kv_layer_json_preload.h"
 #include "framework/kv_sprite.h"
 #include "platform/kv_utils_capture.h"
 #include "shell/loading.h"
@@ -55,7 +54,7 @@ eng::Node* makeNothing(void*) {
 void preloadNotices() {
     for (int i = 0; i < g_registry.starts; ++i)
         eng::Director::instance().eventDispatcher().dispatchCustomEvent(
-            KVLayerJsonPreload::kStartNotification);
+            Loading::kPreloadStartEvent);
 }
 
 class SceneChange : public ::testing::Test {
@@ -96,7 +95,7 @@ class SceneChange : public ::testing::Test {
     static void frames(int n = 1) { director().advanceFixedFrames(n); }
     static int64_t now() { return eng::Clock::instance().nowMillis(); }
     static void complete() {
-        director().eventDispatcher().dispatchCustomEvent(KVLayerJsonPreload::kCompleteNotification);
+        director().eventDispatcher().dispatchCustomEvent(Loading::kPreloadCompleteEvent);
     }
     // Ticks until pred holds, at most `limit` frames; false when it never did.
     static bool until(const std::function<bool()>& pred, int limit = 2000) {

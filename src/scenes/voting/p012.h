@@ -11,7 +11,6 @@ class P012 : public StandInScene {
     static PLoader s_loader;
 
     static eng::Node* createSceneNode(void* param) { return create<P012>(param); }
-    static void asyncLoadSceneResource() { preloadLayout(); }
 
     P012() : StandInScene(kGameVoting) {}
 };
