@@ -192,8 +192,10 @@ void KVLayerJsonPreload::parseSpineJson(PreloadJsonResourceInfo& info) const {
 }
 
 void KVLayerJsonPreload::loadSkeletons(PreloadJsonResourceInfo& info) const {
+    // What is built is released on the engine thread with the collection, never here.
     for (const auto& [json, atlas] : info.skeletons)
-        loadSkeleton_(json, atlas);
+        if (eng::RefPtr<eng::Ref> data = loadSkeleton_(json, atlas))
+            info.built.push_back(std::move(data));
 }
 
 // ---- engine thread -----------------------------------------------------------------------

@@ -50,8 +50,10 @@ class KVLayerJsonPreload : public eng::Ref {
     static constexpr const char* kCompleteNotification = "AsyncPreloadCompleteNotification";
 
     // Builds the data of one skeleton into its cache (called on a worker, from both at once).
-    using SkeletonLoader =
-        std::function<void(const std::string& jsonFile, const std::string& atlasFile)>;
+    // Answers what it built (or null); the preloader lets go of it on the engine thread, once
+    // the request has completed.
+    using SkeletonLoader = std::function<eng::RefPtr<eng::Ref>(const std::string& jsonFile,
+                                                               const std::string& atlasFile)>;
 
     // What a preloader works with; null or empty members mean the process-wide ones (the file
     // utilities, the texture cache, the director's scheduler and event dispatcher, the

@@ -2,12 +2,15 @@
 // What the background preloader passes between its threads: one request (PreloadInfo) and what
 // that request turned out to need (PreloadJsonResourceInfo). Each is used by one thread at a
 // time; ownership moves with every hand-over through the preloader's queues.
+#include "engine/ref.h"
+
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace eng {
 class FileUtils;
@@ -50,6 +53,8 @@ struct PreloadJsonResourceInfo {
     std::map<std::string, std::string, std::less<>> skeletons; // skeleton JSON -> atlas
     bool skeletonsLoaded = false;                              // the skeleton phase has run
     std::set<std::string, std::less<>> nestedLayouts;          // layout files of nested layouts
+    // What the skeleton phase built, held until the engine thread lets go of it.
+    std::vector<eng::RefPtr<eng::Ref>> built;
 
   private:
     const eng::FileUtils* files_;

@@ -1,7 +1,9 @@
 // The background preloader: its notices, its frames, its queues and its workers.
+#include "engine/file_utils.h"
 #include "engine/scheduler.h"
 #include "engine/texture_cache.h"
 #include "framework/kv_layer_json_preload.h"
+#include "framework/kv_skeleton_data_cache.h"
 #include "preload_fixture.h"
 #include "support/log_capture.h"
 
@@ -309,18 +311,77 @@ TEST_F(LayerJsonPreloadTest, PreloadingWhileTheEngineThreadLoadsTheSamePictures)
 
 // ---- the process-wide preloader ----
 
-TEST_F(LayerJsonPreloadTest, TheProcessWidePreloaderRunsTwoWorkersAndExitsCleanly) {
-    KVLayerJsonPreload* instance = KVLayerJsonPreload::getInstance();
-    ASSERT_NE(instance, nullptr);
-    EXPECT_EQ(KVLayerJsonPreload::getInstance(), instance);
-    EXPECT_TRUE(instance->isRunning());
-    EXPECT_EQ(instance->runningWorkers(), 2);
-    // A process that ends while the workers run and a request is queued exits normally: the
+// The process-wide preloader on the process-wide files (reading the sample pack), texture
+// cache and skeleton data cache.
+class ProcessWidePreloadTest : public preloadtest::PreloadTest {
+  protected:
+    void SetUp() override {
+        PreloadTest::SetUp();
+        savedRoot_ = eng::FileUtils::instance().assetRoot();
+        eng::FileUtils::instance().setAssetRoot(KV_ASSET_DIR);
+    }
+    void TearDown() override {
+        KVSkeletonDataCache::getInstance()->removeAllSkeletonData();
+        eng::TextureCache::instance().removeAllTextures();
+        eng::FileUtils::instance().setAssetRoot(savedRoot_);
+        PreloadTest::TearDown();
+    }
+    static KVLayerJsonPreload* instance() { return KVLayerJsonPreload::getInstance(); }
+    // Frames until every start has completed.
+    void settleInstance() {
+        for (int i = 0; i < 200 && (completions < starts || instance()->getTaskCount() > 0); ++i) {
+            instance()->waitForWorkers();
+            eng::TextureCache::instance().waitForAsyncLoads();
+            director().advanceFixedFrames(1);
+        }
+        EXPECT_EQ(completions, starts);
+    }
+
+  private:
+    std::string savedRoot_;
+};
+
+TEST_F(ProcessWidePreloadTest, TheShowcaseTreeEndsUpInTheEnginesCaches) {
+    instance()->asyncPreload("showcase/showcase.json", tag("showcase"), {});
+    settleInstance();
+    EXPECT_EQ(starts, 2);
+    EXPECT_NE(KVSkeletonDataCache::getInstance()->getSkeletonData("showcase/skeleton.json"),
+              nullptr);
+    for (const char* picture :
+         {"showcase/skeleton.png", "showcase/bg.png", "showcase/icon_star.png"})
+        EXPECT_TRUE(eng::TextureCache::instance().contains(picture)) << picture;
+}
+
+TEST_F(ProcessWidePreloadTest, BackgroundSkeletonAddsGoThroughThePreloader) {
+    instance(); // installs itself as the cache's background loader
+    std::vector<std::string> done;
+    KVSkeletonDataCache::getInstance()->addSkeletonDataAsync(
+        "showcase/skeleton.json", "showcase/skeleton.atlas", tag("add"),
+        [&](const std::string& json, const std::string& atlas, void* user) {
+            done.push_back(json + "|" + atlas + "|" + tagOf(user));
+            record("done");
+        });
+    EXPECT_EQ(starts, 1);
+    EXPECT_TRUE(done.empty());
+    settleInstance();
+    EXPECT_THAT(done, ElementsAre("showcase/skeleton.json|showcase/skeleton.atlas|add"));
+    EXPECT_THAT(noticeTexts(), ElementsAre("start:add", "done", "complete:add"));
+    EXPECT_NE(KVSkeletonDataCache::getInstance()->getSkeletonData("showcase/skeleton.json"),
+              nullptr);
+}
+
+TEST_F(ProcessWidePreloadTest, RunsTwoWorkersAndLetsTheProcessExitCleanly) {
+    ASSERT_NE(instance(), nullptr);
+    EXPECT_EQ(KVLayerJsonPreload::getInstance(), instance());
+    EXPECT_TRUE(instance()->isRunning());
+    EXPECT_EQ(instance()->runningWorkers(), 2);
+    // A process that ends while the workers run and requests are queued exits normally: the
     // workers are stopped and joined before the statics they use are destroyed.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            KVLayerJsonPreload::getInstance()->asyncPreload("nowhere.json", nullptr, {});
+            for (int i = 0; i < 10; ++i)
+                instance()->asyncPreload("showcase/showcase.json", nullptr, {});
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");

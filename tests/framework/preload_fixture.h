@@ -75,12 +75,14 @@ class PreloadTest : public ::testing::Test {
             KVLayerJsonPreload::Services services;
             services.files = &files;
             services.textures = &textures;
-            services.loadSkeleton = [this](const std::string& json, const std::string& atlas) {
+            services.loadSkeleton = [this](const std::string& json,
+                                           const std::string& atlas) -> eng::RefPtr<eng::Ref> {
                 std::vector<std::string> cached = textures.keys();
                 for (std::string& key : cached)
                     if (key.rfind(root(), 0) == 0) key.erase(0, root().size());
                 std::lock_guard<std::mutex> lock(loadsMutex);
                 skeletonLoads.push_back({json, atlas, std::move(cached)});
+                return nullptr;
             };
             preload_ = KVLayerJsonPreload::create(std::move(services));
         }
