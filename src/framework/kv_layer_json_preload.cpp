@@ -3,11 +3,14 @@
 #include "engine/director.h"
 #include "engine/event_dispatcher.h"
 #include "engine/file_utils.h"
+#include "engine/json.h"
 #include "engine/log.h"
 #include "engine/scheduler.h"
+#include "engine/texture.h"
 #include "engine/texture_cache.h"
 #include "framework/kv_preload_scan.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -17,8 +20,10 @@ constexpr const char* kCheckKey = "onCheckPreloadTimer";
 constexpr const char* kAllCompletedKey = "onAsyncLoadImageAllCompleted";
 constexpr int kWorkers = 2;
 
-// Stops the process-wide preloader's workers when statics are destroyed. It is made after
-// everything the workers use, so it goes before any of that.
+// Stops the process-wide preloader's workers when statics are destroyed. Statics go in the
+// reverse order of their making, so everything with a destructor that a worker may be using
+// when the process ends is made before this: the file utilities, the JSON reader's tables,
+// the caches and the skeleton runtime's picture registry.
 struct StopAtExit {
     KVLayerJsonPreload* preload;
     ~StopAtExit() { preload->shutdown(); }
@@ -30,6 +35,7 @@ KVLayerJsonPreload* KVLayerJsonPreload::getInstance() {
     static KVLayerJsonPreload* instance = [] {
         eng::FileUtils::instance();
         eng::TextureCache::instance();
+        eng::JsonDocument::parse("{}");
         prepareSkeletonCache();
         auto* preload = new KVLayerJsonPreload(Services{});
         preload->installAsSkeletonCacheLoader();
@@ -65,7 +71,7 @@ KVLayerJsonPreload::~KVLayerJsonPreload() {
 void KVLayerJsonPreload::shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
-    std::deque<std::unique_ptr<PreloadInfo>> dropped;
+    std::deque<Job> dropped;
     {
         std::lock_guard<std::mutex> lock(requestMutex_);
         stopping_ = true;
@@ -77,8 +83,16 @@ void KVLayerJsonPreload::shutdown() {
     for (std::thread& worker : workers_)
         if (worker.joinable()) worker.join();
     workers_.clear();
-    if (!dropped.empty())
-        ENG_WARN(kTag, "preload: %zu requests dropped at shutdown", dropped.size());
+    const auto requests = std::count_if(dropped.begin(), dropped.end(),
+                                        [](const Job& job) { return job.request != nullptr; });
+    if (requests == 0) return;
+    ENG_WARN(kTag, "preload: %zu requests dropped at shutdown", size_t(requests));
+    // They will have no result to take.
+    taskCount_ -= static_cast<int>(requests);
+    if (taskCount_ <= 0) {
+        taskCount_ = 0;
+        scheduler_->unschedule(this, kCheckKey);
+    }
 }
 
 // ---- requests (engine thread) ------------------------------------------------------------
@@ -129,7 +143,7 @@ void KVLayerJsonPreload::asyncPreload(std::unique_ptr<PreloadInfo> info) {
 void KVLayerJsonPreload::queueRequest(std::unique_ptr<PreloadInfo> info) {
     {
         std::lock_guard<std::mutex> lock(requestMutex_);
-        requestQueue_.push_back(std::move(info));
+        requestQueue_.push_back(Job{std::move(info), {}, 0, {}});
         ++unfinished_;
     }
     wake_.notify_one();
@@ -144,19 +158,39 @@ void KVLayerJsonPreload::waitForWorkers() {
     idle_.wait(lock, [this] { return stopping_ || unfinished_ <= 0; });
 }
 
+void KVLayerJsonPreload::queuePictures(const std::vector<std::string>& pictures, uint64_t batch) {
+    eng::WeakPtr<KVLayerJsonPreload> self(this);
+    {
+        std::lock_guard<std::mutex> lock(requestMutex_);
+        for (const std::string& picture : pictures)
+            requestQueue_.push_back(Job{nullptr, picture, batch, self});
+        unfinished_ += static_cast<int>(pictures.size());
+    }
+    // One signal per picture: both workers share them out.
+    for (size_t i = 0; i < pictures.size(); ++i)
+        wake_.notify_one();
+}
+
 // ---- workers -----------------------------------------------------------------------------
 
 void KVLayerJsonPreload::parseJsonThreadRun() {
     for (;;) {
-        std::unique_ptr<PreloadInfo> request;
+        Job job;
         {
             // The emptiness check and the wait share the queue's mutex, so no signal is lost.
             std::unique_lock<std::mutex> lock(requestMutex_);
             wake_.wait(lock, [this] { return stopping_ || !requestQueue_.empty(); });
             if (stopping_) break;
-            request = std::move(requestQueue_.front());
+            job = std::move(requestQueue_.front());
             requestQueue_.pop_front();
         }
+        if (!job.request) {
+            loadPicture(job);
+            std::lock_guard<std::mutex> lock(requestMutex_);
+            if (--unfinished_ == 0) idle_.notify_all();
+            continue;
+        }
+        std::unique_ptr<PreloadInfo> request = std::move(job.request);
         Result result;
         if (request->resourceInfo) {
             // The skeleton phase: the request's pictures are all in the texture cache now.
@@ -180,6 +214,21 @@ void KVLayerJsonPreload::parseJsonThreadRun() {
         if (--unfinished_ == 0) idle_.notify_all();
     }
     runningWorkers_.fetch_sub(1, std::memory_order_acq_rel);
+}
+
+void KVLayerJsonPreload::loadPicture(const Job& job) {
+    // The texture cache's table is locked: a worker may load into it while the engine thread
+    // draws. The answer goes to the engine thread, which alone counts it.
+    eng::RefPtr<eng::Texture> texture = textures_->acquireImage(job.picture);
+    scheduler_->runOnEngineThread(
+        [owner = job.owner, batch = job.batch, texture = std::move(texture)] {
+            KVLayerJsonPreload* preload = owner.get();
+            if (!preload) return;
+            if (texture)
+                preload->onAsyncLoadImageCallback(batch, texture.get());
+            else
+                preload->onAsyncLoadImageFailCallback(batch);
+        });
 }
 
 void KVLayerJsonPreload::parseJson(PreloadJsonResourceInfo& info) const {
@@ -220,24 +269,10 @@ void KVLayerJsonPreload::onCheckPreloadTimer() {
         loadedImageCount_ = 0;
         const uint64_t batch = ++imageBatch_;
         currentInfo_ = std::move(info);
-        if (currentInfo_->images.empty()) {
+        if (currentInfo_->images.empty())
             onAsyncLoadImageCallback(batch, nullptr);
-        } else {
-            const std::vector<std::string> images(currentInfo_->images.begin(),
-                                                  currentInfo_->images.end());
-            eng::WeakPtr<KVLayerJsonPreload> self(this);
-            for (const std::string& image : images)
-                textures_->addImageAsync(
-                    image,
-                    [self, batch](eng::Texture* texture) {
-                        if (KVLayerJsonPreload* p = self.get())
-                            p->onAsyncLoadImageCallback(batch, texture);
-                    },
-                    [self, batch](const std::string&) {
-                        if (KVLayerJsonPreload* p = self.get())
-                            p->onAsyncLoadImageFailCallback(batch);
-                    });
-        }
+        else
+            queuePictures({currentInfo_->images.begin(), currentInfo_->images.end()}, batch);
     }
     if (--taskCount_ == 0) scheduler_->unschedule(this, kCheckKey);
 }

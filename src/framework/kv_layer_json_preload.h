@@ -5,9 +5,11 @@
 //
 // A request goes: queued -> read and collected on a worker (pictures, skeletons, nested layout
 // files) -> taken by the engine thread, at most one result per frame -> its nested layouts are
-// queued as requests of their own -> its pictures are loaded by the texture cache, one request
-// at a time -> when it has skeletons, back to a worker that builds their data -> completed on
-// the engine thread: the callback, then the "AsyncPreloadCompleteNotification" custom event.
+// queued as requests of their own -> its pictures are loaded into the texture cache, one
+// request at a time (the workers share them out and decode them; each picture is answered on
+// the engine thread, a failed one counting as loaded) -> when it has skeletons, back to a
+// worker that builds their data -> completed on the engine thread: the callback, then the
+// "AsyncPreloadCompleteNotification" custom event.
 // Every asyncPreload / asyncPreloadSpine call sends "AsyncPreloadStartNotification" at once and
 // exactly one completion later, both with the request's user data; nested layouts are queued
 // before their parent completes, so a listener that counts starts against completions reaches
@@ -20,8 +22,9 @@
 // Threads: everything public is for the engine thread. Two workers read files and build
 // skeleton data; the request queue and the result queue each have a mutex, idle workers sleep
 // on a condition variable, and no lock is held while files are read or callbacks run, nor are
-// two locks ever held at once. The workers only use the file utilities, their own JSON trees
-// and the skeleton loader (the skeleton data cache, which has its own mutex).
+// two locks ever held at once. The workers only use the file utilities, their own JSON trees,
+// the texture cache's locked loads and the skeleton loader (the skeleton data cache, which has
+// its own mutex); what they load is answered on the engine thread through the scheduler.
 #include "engine/ref.h"
 #include "framework/kv_preload_info.h"
 
@@ -114,14 +117,25 @@ class KVLayerJsonPreload : public eng::Ref {
     static SkeletonLoader skeletonCacheLoader();
     void installAsSkeletonCacheLoader();
 
+    // What a worker takes from the queue: a request, or one picture of the request whose
+    // pictures are loading (with the batch it belongs to and who to answer).
+    struct Job {
+        std::unique_ptr<PreloadInfo> request;
+        std::string picture;
+        uint64_t batch = 0;
+        eng::WeakPtr<KVLayerJsonPreload> owner;
+    };
+
     // Workers.
     void parseJsonThreadRun();
+    void loadPicture(const Job& job);
     void parseJson(PreloadJsonResourceInfo& info) const;
     void parseSpineJson(PreloadJsonResourceInfo& info) const;
     void loadSkeletons(PreloadJsonResourceInfo& info) const;
 
     // Engine thread.
     void queueRequest(std::unique_ptr<PreloadInfo> info);
+    void queuePictures(const std::vector<std::string>& pictures, uint64_t batch);
     void onCheckPreloadTimer();
     void queueNestedLayouts(PreloadJsonResourceInfo& info);
     void onAsyncLoadImageCallback(uint64_t batch, eng::Texture* texture);
@@ -138,7 +152,7 @@ class KVLayerJsonPreload : public eng::Ref {
     std::mutex requestMutex_; // guards requestQueue_, unfinished_ and stopping_
     std::condition_variable wake_;
     std::condition_variable idle_;
-    std::deque<std::unique_ptr<PreloadInfo>> requestQueue_;
+    std::deque<Job> requestQueue_;
     int unfinished_ = 0; // queued or being worked on
     bool stopping_ = false;
 

@@ -1,9 +1,11 @@
 // The preloader's link to the skeleton data cache.
 #include "framework/kv_layer_json_preload.h"
 #include "framework/kv_skeleton_data_cache.h"
+#include "skeleton/texture_registry.h"
 
 void KVLayerJsonPreload::prepareSkeletonCache() {
     KVSkeletonDataCache::getInstance();
+    skel::TextureRegistry::instance(); // atlas pages are looked up here first
 }
 
 KVLayerJsonPreload::SkeletonLoader KVLayerJsonPreload::skeletonCacheLoader() {

@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <thread>
@@ -232,7 +233,11 @@ TEST_F(LayerJsonPreloadTest, FiftyRequestsCompleteExactlyOnceEach) {
         // Frames now and then while requests are still coming, as a loading screen has.
         if (i % 7 == 0) director().advanceFixedFrames(1);
     }
-    EXPECT_EQ(starts, 50);
+    // One start each, inside the call (the frames may have started nested layouts too).
+    EXPECT_EQ(
+        std::count_if(notices.begin(), notices.end(),
+                      [](const preloadtest::Notice& n) { return n.what.starts_with("start:r"); }),
+        50);
     settle(1000);
     EXPECT_EQ(starts, 60); // ten of them nest a layout
     EXPECT_EQ(completions, 60);
@@ -268,10 +273,16 @@ TEST_F(LayerJsonPreloadTest, ShuttingDownWithRequestsQueuedDropsThemWithoutHangi
     preload()->shutdown();
     EXPECT_EQ(preload()->runningWorkers(), 0);
     preload()->waitForWorkers(); // returns at once once stopped
-    // What the workers had finished still completes on the engine thread; nothing hangs.
+    // What the workers had finished still completes on the engine thread; the rest is
+    // reported dropped. Every request is one or the other, and nothing hangs.
     for (int i = 0; i < 30; ++i)
         director().advanceFixedFrames(1);
-    EXPECT_LE(completions, 20);
+    int dropped = 0;
+    for (const std::string& line : log.lines())
+        if (line.find("dropped at shutdown") != std::string::npos)
+            dropped = std::stoi(line.substr(line.find("preload: ") + 9));
+    EXPECT_EQ(completions + dropped, 20);
+    EXPECT_EQ(preload()->getTaskCount(), 0);
 }
 
 TEST_F(LayerJsonPreloadTest, PreloadingWhileTheEngineThreadLoadsTheSamePictures) {
@@ -331,7 +342,6 @@ class ProcessWidePreloadTest : public preloadtest::PreloadTest {
     void settleInstance() {
         for (int i = 0; i < 200 && (completions < starts || instance()->getTaskCount() > 0); ++i) {
             instance()->waitForWorkers();
-            eng::TextureCache::instance().waitForAsyncLoads();
             director().advanceFixedFrames(1);
         }
         EXPECT_EQ(completions, starts);

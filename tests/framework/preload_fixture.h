@@ -4,8 +4,8 @@
 // recorded, and a log of the start and completion notices and of the callbacks, with the frame
 // each came in.
 //
-// step() waits until the preloader's workers and the texture cache's loads have finished what
-// they had, then runs one frame: so every test counts frames exactly, whatever the machine.
+// step() waits until the preloader's workers have finished what they had (parsing, pictures,
+// skeletons), then runs one frame: so every test counts frames exactly, whatever the machine.
 #include "engine/clock.h"
 #include "engine/director.h"
 #include "engine/event_dispatcher.h"
@@ -119,10 +119,9 @@ class PreloadTest : public ::testing::Test {
         return i < 0 ? nullptr : &notices[size_t(i)];
     }
 
-    // One frame once the workers and the texture loads are idle.
+    // One frame once the workers are idle.
     void step() {
         preload()->waitForWorkers();
-        textures.waitForAsyncLoads();
         director().advanceFixedFrames(1);
     }
     // Steps until every start has its completion and nothing is left to do; answers the
@@ -131,7 +130,6 @@ class PreloadTest : public ::testing::Test {
         for (int i = 1; i <= limit; ++i) {
             step();
             if (starts == completions && preload()->getTaskCount() == 0 &&
-                textures.pendingAsyncLoads() == 0 &&
                 !director().scheduler().isScheduled(preload(), "onAsyncLoadImageAllCompleted"))
                 return i;
         }
