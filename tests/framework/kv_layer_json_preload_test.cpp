@@ -275,12 +275,13 @@ TEST_F(LayerJsonPreloadTest, ShuttingDownWithRequestsQueuedDropsThemWithoutHangi
     preload()->waitForWorkers(); // returns at once once stopped
     // What the workers had finished still completes on the engine thread; the rest is
     // reported dropped. Every request is one or the other, and nothing hangs.
-    for (int i = 0; i < 30; ++i)
-        director().advanceFixedFrames(1);
     int dropped = 0;
     for (const std::string& line : log.lines())
         if (line.find("dropped at shutdown") != std::string::npos)
             dropped = std::stoi(line.substr(line.find("preload: ") + 9));
+    // Two frames each: taken, then completed.
+    for (int i = 0; i < 2 * 20 + 2; ++i)
+        director().advanceFixedFrames(1);
     EXPECT_EQ(completions + dropped, 20);
     EXPECT_EQ(preload()->getTaskCount(), 0);
 }
