@@ -279,7 +279,11 @@ void KVLayerJsonPreload::onCheckPreloadTimer() {
 
 void KVLayerJsonPreload::queueNestedLayouts(PreloadJsonResourceInfo& info) {
     std::shared_ptr<PreloadTree> tree = info.request ? info.request->tree : nullptr;
-    if (!tree) tree = std::make_shared<PreloadTree>();
+    if (!tree) {
+        // A request queued as it was: its tree starts here.
+        tree = std::make_shared<PreloadTree>();
+        if (info.request) tree->layouts.insert(info.request->jsonFile);
+    }
     for (const std::string& path : info.nestedLayouts) {
         // A layout already asked for in this tree (a cycle, or one nested twice) is not loaded
         // again: a cycle would otherwise queue requests for ever.

@@ -82,8 +82,8 @@ class KVLayerJsonPreload : public eng::Ref {
     // skeleton data cache).
     void asyncPreloadSpine(const std::string& jsonFile, const std::string& atlasFile,
                            void* userData, PreloadCallback callback);
-    // Queues a request as it is, without a start notification (the two calls above and the
-    // skeleton phase go through here).
+    // Queues a request as it is, without a start notification (this is how the skeleton phase
+    // of a request goes back to the workers).
     void asyncPreload(std::unique_ptr<PreloadInfo> info);
 
     // Requests queued whose result the engine thread has not taken yet; a request whose
@@ -91,8 +91,8 @@ class KVLayerJsonPreload : public eng::Ref {
     // the last request may still be loading.
     int getTaskCount() const { return taskCount_; }
 
-    // Blocks until the workers have handed over every request queued so far (their results
-    // then wait for the engine thread's next step). For hosts and tests.
+    // Blocks until the workers have handed over every request and picture queued so far (the
+    // results and answers then wait for the engine thread's next frame). For hosts and tests.
     void waitForWorkers();
 
     // Stops and joins the workers; requests not yet taken by a worker are dropped without
