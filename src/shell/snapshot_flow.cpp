@@ -2,7 +2,9 @@
 
 #include "data/common_sound.h"
 #include "data/common_template.h"
+#include "data/config_language_setting.h"
 #include "data/m_utils.h"
+#include "data/store_settings.h"
 #include "engine/actions.h"
 #include "engine/director.h"
 #include "engine/particle_system.h"
@@ -92,7 +94,9 @@ bool SnapshotFlow::onSnapshotClick(eng::Node* node) {
 }
 
 void SnapshotFlow::sharePhoto() {
-    KVUtils::sharePhoto(KVUtils::saveLastScreenShot(true, false), "", kShareAccountId);
+    const std::string* account = StoreSettings::build().find(
+        kShareAccountSetting, ConfigLanguageSetting::instance()->getCurLanguageName());
+    KVUtils::sharePhoto(KVUtils::saveLastScreenShot(true, false), "", account ? *account : "");
 }
 
 void SnapshotFlow::mailPhoto() {

@@ -31,8 +31,9 @@ class SnapshotFlow {
     static constexpr const char* kHearts = "particles/love_002.plist";
     // The album's name on the device, and the prefix of the photo files.
     static constexpr const char* kAlbumName = "GalaNight";
-    // The game's account on the social network photos are shared to.
-    static constexpr const char* kShareAccountId = "1000000000000001";
+    // The store setting naming the game's account on the social network photos
+    // are shared to (configuration of the build, not code).
+    static constexpr const char* kShareAccountSetting = "Google:SHARE_ACCOUNT_ID";
     static constexpr int kTopZOrder = 9000;
     static constexpr int64_t kSaveIntervalMs = 2000;
     static constexpr const char* kDeviceAlbumThrottle = "photos";

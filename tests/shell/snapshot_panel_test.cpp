@@ -1,6 +1,7 @@
 #include "data/config_language_setting.h"
 #include "data/m_utils.h"
 #include "data/sound_template.h"
+#include "data/store_settings.h"
 #include "engine/audio_engine.h"
 #include "engine/clock.h"
 #include "engine/color_layer.h"
@@ -348,6 +349,11 @@ TEST_F(SnapshotTest, ButtonsAreTouchedOverTheirLabelsAndLabelsCanBeChanged) {
 // ---- the flow ---------------------------------------------------------------------------------
 
 TEST_F(SnapshotTest, SharingAndMailingSendTheSavedPhoto) {
+    // The account comes from the build's store settings, not from code.
+    const std::string* setting =
+        StoreSettings::build().find(SnapshotFlow::kShareAccountSetting, "");
+    ASSERT_NE(setting, nullptr);
+    const std::string account = *setting;
     ASSERT_NE(KVUtils::captureScreen(scene, true), nullptr);
     const std::string jpg = temp.str() + "/screenshot.jpg";
     eng::RefPtr<eng::Node> button1 = eng::Node::create(), button2 = eng::Node::create();
@@ -356,10 +362,9 @@ TEST_F(SnapshotTest, SharingAndMailingSendTheSavedPhoto) {
 
     EXPECT_FALSE(SnapshotFlow::onSnapshotClick(button1.get()));
     ASSERT_NE(java->last(KVUtils::kActionSharePhoto), nullptr);
-    EXPECT_EQ(java->last(KVUtils::kActionSharePhoto)->payload,
-              std::string(SnapshotFlow::kShareAccountId) + "|" + jpg + "|");
+    EXPECT_EQ(java->last(KVUtils::kActionSharePhoto)->payload, account + "|" + jpg + "|");
     EXPECT_TRUE(fs::exists(jpg));
-    EXPECT_EQ(std::string(SnapshotFlow::kShareAccountId).size(), 16u);
+    EXPECT_EQ(account.size(), 16u);
 
     EXPECT_FALSE(SnapshotFlow::onSnapshotClick(button2.get()));
     ASSERT_NE(java->last(KVUtils::kActionSendEMail), nullptr);
@@ -381,8 +386,7 @@ TEST_F(SnapshotTest, SharingAndMailingSendTheSavedPhoto) {
     KVUtils::releaseLastScreenShot();
     fs::remove(jpg);
     SnapshotFlow::onSnapshotClick(button1.get());
-    EXPECT_EQ(java->last(KVUtils::kActionSharePhoto)->payload,
-              std::string(SnapshotFlow::kShareAccountId) + "||");
+    EXPECT_EQ(java->last(KVUtils::kActionSharePhoto)->payload, account + "||");
     EXPECT_FALSE(fs::exists(jpg));
 }
 
