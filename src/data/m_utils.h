@@ -27,6 +27,7 @@
 #include "data/npc_votes_info.h"
 #include "engine/math.h"
 #include "engine/ref.h"
+#include "framework/kv_touch_event.h"
 
 #include <array>
 #include <functional>
@@ -40,6 +41,7 @@ class KVSkeletonAnimation;
 
 namespace eng {
 class Image;
+class Label;
 class Node;
 class ParticleSystem;
 class ProgressTimer;
@@ -49,8 +51,10 @@ class Texture;
 class Touch;
 } // namespace eng
 
+class HNModalDialog;
+class KVLayerJson;
+class KVScrollLayer;
 class KVSprite;
-struct KVTouchEvent;
 
 class MUtils {
   public:
@@ -353,6 +357,14 @@ class MUtils {
     // position, rotation, opacity, colour and name, and its place (parent,
     // z-order and tag); the sprite leaves its parent. Null for no sprite.
     static eng::ProgressTimer* createProgressBar(eng::Sprite* sprite, const std::string& type);
+    // The same for the layout's sprite `name`, after which the layout finds the
+    // timer under that name. Null when the layout has no sprite of that name.
+    static eng::ProgressTimer* createProgressBar(KVLayerJson* layout, const std::string& name,
+                                                 const std::string& type);
+    // Whether a node inside the scroll layer may take this touch: the layer is
+    // enabled, its scrolling is not paused and the touch lies in its touch
+    // area. False for a null layer, event or touch.
+    static bool isScrollTouchEnabel(KVScrollLayer* scrollLayer, const KVTouchEvent* event);
     // Plays the key on Common::sound and runs `callback` once it is over: at
     // the effect's natural end when it started (a stopped effect never calls
     // back), else, when nothing could be played, after the larger of
@@ -368,6 +380,34 @@ class MUtils {
     // to fit within maxWidth x maxHeight (a limit of 0 is no limit that way); a
     // label that fits keeps its scale.
     static void setLabelLimit(eng::Node* label, float maxWidth, float maxHeight);
+
+    // ---- dialogs ---------------------------------------------------------------------------
+    // The owner font every dialog text is set in, drawn at this pixel size.
+    static constexpr const char* kOwnerFontFile = "fonts/bmfont.fnt";
+    static constexpr float kOwnerFontSize = 48.0f;
+    // A dialog around the layout `layoutFile`, centred in the window: the node
+    // `buttonName` gets the click callback and the close role (tag 3103), the
+    // dialog (removed once closed) joins `parent` at z-order 1001 and pops in
+    // (bounce) after "Common:popup" plays; with a delay above 0, sound and
+    // show wait that long. Null (with a log line) for no parent or a layout
+    // that cannot be read; a missing button leaves the dialog without one.
+    static HNModalDialog* showDialogOneButton(eng::Node* parent, const std::string& layoutFile,
+                                              const std::string& buttonName,
+                                              KVTouchCallback onClick, float delay);
+    // The same with two buttons sharing the callback; only the first gets the
+    // close role; z-order 1000; the dialog shows, then "Common:popup" plays.
+    static HNModalDialog* showDialogTwoButton(eng::Node* parent, const std::string& layoutFile,
+                                              const std::string& firstName,
+                                              const std::string& secondName,
+                                              KVTouchCallback onClick, float delay);
+    // Shows the label's text in the owner font instead: a bitmap-font label
+    // (made on the first call and kept as the label's user object) in the same
+    // parent, with the label's alignment, line width times its scale, anchor,
+    // position, text colour and z-order, scaled by min(1, font size / 48 x the
+    // label's scale); the label itself is hidden. Answers the label to use
+    // from now on: the owner-font one, or the label itself when the font
+    // cannot be read. Null for null.
+    static eng::Label* changeToOwnerFont(eng::Label* label);
 
     // ---- pixel tests ------------------------------------------------------------------------
     // The picture `file` is decoded once and kept for the last sprite tested,

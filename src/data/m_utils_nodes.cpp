@@ -1,6 +1,7 @@
-// Positions across coordinate spaces and fitting labels into a box.
+// Positions across coordinate spaces, fitting labels into a box, and scroll-layer touches.
 #include "data/m_utils.h"
 #include "engine/node.h"
+#include "framework/kv_scroll_layer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,4 +28,10 @@ void MUtils::setLabelLimit(eng::Node* label, float maxWidth, float maxHeight) {
     const float fitY = maxHeight > 0 && height > maxHeight ? maxHeight / height : 1.0f;
     const float factor = std::min(fitX, fitY);
     if (factor < 1.0f) label->setScale(label->scaleX() * factor, label->scaleY() * factor);
+}
+
+bool MUtils::isScrollTouchEnabel(KVScrollLayer* scrollLayer, const KVTouchEvent* event) {
+    if (!scrollLayer || !event || !event->touch) return false;
+    return scrollLayer->isEnabled() && !scrollLayer->isScrollPaused() &&
+           scrollLayer->containsTouchLocation(event->touch);
 }

@@ -2,6 +2,8 @@
 #include "data/m_utils.h"
 #include "engine/progress_timer.h"
 #include "engine/sprite.h"
+#include "framework/kv_layer_json.h"
+#include "framework/kv_sprite.h"
 
 eng::ProgressTimer* MUtils::createProgressBar(eng::Sprite* sprite, const std::string& type) {
     if (!sprite) return nullptr;
@@ -41,5 +43,15 @@ eng::ProgressTimer* MUtils::createProgressBar(eng::Sprite* sprite, const std::st
         parent->addChild(timer, sprite->localZOrder(), sprite->tag());
         sprite->removeFromParent();
     }
+    return timer;
+}
+
+eng::ProgressTimer* MUtils::createProgressBar(KVLayerJson* layout, const std::string& name,
+                                              const std::string& type) {
+    if (!layout) return nullptr;
+    KVSprite* sprite = layout->getSubSprite(name);
+    if (!sprite) return nullptr;
+    eng::ProgressTimer* timer = createProgressBar(sprite, type);
+    if (timer) layout->setSubNode(name, timer);
     return timer;
 }
