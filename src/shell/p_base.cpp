@@ -251,7 +251,7 @@ void PBase::setUmengEvent() {
 }
 
 void PBase::initAdsBanner() {
-    if (adsArea_) return;
+    if (adsArea_ || RoomRules::isAdvertisingOff(KVUtils::getPlatformStoreName())) return;
     eng::ColorLayer* area = eng::ColorLayer::create({110, 110, 110, 125}, visibleSize_.width,
                                                     visibleSize_.width * kBannerAspect);
     if (!area) return;

@@ -76,8 +76,10 @@ HNModalDialog* PBase::showRewardDialog(bool finishAfter) {
     HNModalDialog* dialog = HNModalDialog::create(layout, true);
     if (!dialog) return nullptr;
     addChild(dialog, kDialogZOrder);
-    // Nothing closes it but a pick.
+    // Nothing closes it but a pick: Back neither closes it nor, passed on to
+    // the room below, leaves for the map with the gifts still on screen.
     dialog->setKeyEscapeClose(false);
+    if (HNToolbar* absorbBack = HNToolbar::createBackKey([] {})) dialog->addChild(absorbBack, -1);
     dialog->setOnDialogShown([this](HNModalDialog*) { playRewardIntroduction(); });
     dialog->show(HNModalDialogAnimationTypeBounce);
     return dialog;

@@ -117,6 +117,8 @@ bool hasAdsBanner(GameNumber room) {
     }
 }
 
+bool isAdvertisingOff(std::string_view storeName) { return storeName == "Huawei_InTouch"; }
+
 std::vector<GameNumber> suggestedRooms(GameNumber current) {
     std::vector<GameNumber> rooms = {kGameSpa, kGameMakeup};
     if (current != kGameDressUp) rooms.push_back(kGameDressUp);

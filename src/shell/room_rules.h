@@ -7,6 +7,7 @@
 #include "shell/game_number.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace RoomRules {
@@ -49,6 +50,9 @@ std::string musicKey(GameNumber room);
 
 // Rooms with an advertising banner area: 2, 4, 6, 7, 8, 11 and 15.
 bool hasAdsBanner(GameNumber room);
+// Whether the store the game was installed from shows no advertising
+// ("Huawei_InTouch").
+bool isAdvertisingOff(std::string_view storeName);
 
 // The rooms where stars can be earned, as the not-enough-stars dialog offers
 // them: 2, 4, 6, 3, 5, 10, without the wardrobe (6) when the player is in it.

@@ -290,7 +290,7 @@ Layout infoDialog() {
         link("like_us", 290),
         link("rate_us", 170),
         // Only its size counts: the box each link's text is fitted into (in the link's space).
-        layer("text_limited").sized(160, 44).at(200, 40).hidden(),
+        layer("text_limited").sized(100, 36).at(200, 40).hidden(),
         sprite("close", pic("close")).at(520, 560).anchor(0.5, 0.5),
     });
     return ui;
