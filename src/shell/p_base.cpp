@@ -17,9 +17,9 @@
 #include "framework/kv_skeleton_data_cache.h"
 #include "framework/kv_sprite.h"
 #include "platform/kv_utils.h"
+#include "shell/loading.h"
 #include "shell/praise_counter.h"
 #include "shell/room_rules.h"
-#include "shell/scene_change.h"
 #include "shell/scene_particles.h"
 
 #include <cmath>
@@ -167,7 +167,7 @@ void PBase::onMapAction() {
     if (!map || !map->isEnabled() || !KVUtils::isVisibleInParent(map)) return;
     Common::sound.play("Common:button");
     KVUtils::showChartboost(3);
-    SceneChange::gotoScene(kGameMap, nullptr);
+    Loading::gotoScene(kGameMap, nullptr);
     KVUtils::umengEvent0("gameBack");
 }
 

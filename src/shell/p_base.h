@@ -209,8 +209,6 @@ class PBase : public KVLayer {
     static HNModalDialog* dialogOf(eng::Node* node);
     // The label's text set to the message row of the key, in the owner font.
     static void showMessage(eng::Label* label, const std::string& key);
-    // The picture whose name is the file's with the level in place of its last digits.
-    static std::string friendPicture(const std::string& file, int level);
 
     void* sceneParam_ = nullptr;
     eng::Size winSize_;

@@ -16,9 +16,9 @@
 #include "framework/kv_layer_json.h"
 #include "framework/kv_sprite.h"
 #include "platform/kv_utils.h"
+#include "shell/loading.h"
 #include "shell/p_base.h"
 #include "shell/room_rules.h"
-#include "shell/scene_change.h"
 
 #include <string>
 
@@ -140,7 +140,7 @@ HNModalDialog* PBase::showStarsNotEnough() {
         HNModalDialog* dialog = dialogOf(node);
         if (keyOf(dialog, node) == "ok") {
             Common::sound.play("Common:button02");
-            SceneChange::gotoScene(room, nullptr);
+            Loading::gotoScene(room, nullptr);
             return;
         }
         Common::sound.play("Common:close");
@@ -159,15 +159,6 @@ HNModalDialog* PBase::showStarsNotEnough() {
     return dialog;
 }
 
-std::string PBase::friendPicture(const std::string& file, int level) {
-    const std::string number = std::to_string(level);
-    const bool jpg = file.size() >= 4 && file.compare(file.size() - 4, 4, ".jpg") == 0;
-    const std::string extension = jpg ? ".jpg" : ".png";
-    const size_t cut = number.size() + extension.size();
-    if (file.size() < cut) return number + extension;
-    return file.substr(0, file.size() - cut) + number + extension;
-}
-
 HNModalDialog* PBase::showGotFriend(int level) {
     Common::sound.play("Cloth:005");
     KVLayerJson* layout = KVLayerJson::create(kNewFriendFile);
@@ -177,7 +168,8 @@ HNModalDialog* PBase::showGotFriend(int level) {
     layout->setPosition(winSize_.width / 2, winSize_.height / 2);
 
     if (KVSprite* friendPic = layout->getSubSprite("no1")) {
-        friendPic->loadSpriteTexture(friendPicture(friendPic->getSpriteFileName(), level), false);
+        friendPic->loadSpriteTexture(
+            MUtils::newImageFilePath(friendPic->getSpriteFileName(), std::to_string(level)), false);
         friendPic->setTag(HNToolbar::kTagBack);
         friendPic->noClickMoveEffect();
         friendPic->setOnClick([](eng::Node* node, KVTouchEvent*) {

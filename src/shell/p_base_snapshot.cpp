@@ -1,8 +1,9 @@
 // The scene base's camera: the interface leaves the picture and comes back,
-// and the banner follows the panel.
+// the panel's buttons do what they stand for, and the banner follows the panel.
 #include "engine/color_layer.h"
 #include "platform/kv_utils.h"
 #include "shell/p_base.h"
+#include "shell/snapshot_flow.h"
 
 void PBase::onSnapshotBefore() {
     if (uiLayer_) uiLayer_->setVisible(false);
@@ -23,12 +24,14 @@ void PBase::onSnapshotClosed(bool closedByUser) {
 }
 
 void PBase::showSnapshot(const char* frameFile) {
-    (void)frameFile;
     onSnapshotBefore();
+    SnapshotFlow::showSnapshot(
+        this, frameFile ? frameFile : "",
+        [this](eng::Node* node, KVTouchEvent* event) { onSnapshotClick(node, event); });
     onSnapshotAfter();
 }
 
 void PBase::onSnapshotClick(eng::Node* node, KVTouchEvent* event) {
-    (void)node;
     (void)event;
+    if (SnapshotFlow::onSnapshotClick(node)) onSnapshotClosed(true);
 }

@@ -9,9 +9,9 @@
 #include "framework/kv_sprite.h"
 #include "platform/kv_utils.h"
 #include "shell/finish_step.h"
+#include "shell/loading.h"
 #include "shell/p_base.h"
 #include "shell/room_rules.h"
-#include "shell/scene_change.h"
 #include "shell/scene_particles.h"
 
 #include <string>
@@ -192,12 +192,12 @@ bool PBase::finishRoom() {
         addLove(kFinishCharms, false);
         Common::sound.play("Common:button02");
         KVUtils::showChartboost(3);
-        return SceneChange::gotoScene(kGameMap, nullptr);
+        return Loading::gotoScene(kGameMap, nullptr);
     }
     Common::sound.play("Common:button02");
     // The passage is paid for (or the free one used up) only when the change
     // is under way, so a stage that cannot be reached costs nothing.
-    if (!SceneChange::gotoScene(kGameStage, nullptr)) return false;
+    if (!Loading::gotoScene(kGameStage, nullptr)) return false;
     if (decideFinish(state) == FinishStep::StageFirstFree)
         MUtils::setFirstTips(kFirstPassageTips, false);
     else

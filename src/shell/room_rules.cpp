@@ -117,7 +117,9 @@ bool hasAdsBanner(GameNumber room) {
     }
 }
 
-bool isAdvertisingOff(std::string_view storeName) { return storeName == "Huawei_InTouch"; }
+bool isAdvertisingOff(std::string_view storeName) {
+    return storeName == "Huawei_InTouch";
+}
 
 std::vector<GameNumber> suggestedRooms(GameNumber current) {
     std::vector<GameNumber> rooms = {kGameSpa, kGameMakeup};

@@ -6,7 +6,7 @@
 // player's store lives in a folder of the test's own, sounds are written
 // down instead of played, the Java side records what it is asked, and the
 // map, the stage and every room the dialogs may lead to are registered as
-// small scenes that say which they are.
+// small scenes that say which they are; changes go through the loading screen.
 #include "data/common_sound.h"
 #include "data/config_language_setting.h"
 #include "data/m_utils.h"
@@ -25,6 +25,7 @@
 #include "framework/hn_toolbar.h"
 #include "framework/kv_base.h"
 #include "platform/kv_utils.h"
+#include "shell/loading.h"
 #include "shell/p_base.h"
 #include "shell/p_loader.h"
 #include "shell/praise_counter.h"
@@ -76,6 +77,7 @@ class SceneBaseTest : public ::testing::Test {
         KVBase::globalMovingTouchId = -1;
         HNToolbar::s_keyBackClickedTime = 0;
         HNToolbar::setBackKeyEnabled(true);
+        Loading::s_isLoading = false;
         setFrame(768, 1363);
         eng::FileUtils& files = eng::FileUtils::instance();
         savedPaths_ = files.searchPaths();
@@ -113,6 +115,8 @@ class SceneBaseTest : public ::testing::Test {
     }
     void TearDown() override {
         director().reset();
+        Loading::s_isLoading = false;
+        HNToolbar::setBackKeyEnabled(true);
         loaders_.clear();
         // The process-wide sound state goes back to what a new run has.
         Common::sound.clearAllExcept();
