@@ -203,6 +203,8 @@ class PBase : public KVLayer {
     // A click on a reward gift.
     void onRewardGiftClick(eng::Node* node, bool finishAfter);
     void playRewardIntroduction();
+    // The reward cannot be shown: the room goes on as after a pick.
+    void skipReward(bool finishAfter);
     // Where an effect or a flying clone in the UI layer meets the node.
     eng::Vec2 positionInUILayer(const eng::Node* node) const;
     // The dialog a node of its content belongs to, or null.

@@ -51,7 +51,10 @@ HNModalDialog* PBase::showRewardDialog(bool finishAfter) {
 
     Common::sound.play("Common:popup");
     KVLayerJson* layout = KVLayerJson::create(kRewardFile);
-    if (!layout) return nullptr;
+    if (!layout) {
+        skipReward(finishAfter);
+        return nullptr;
+    }
     layout->setIgnoreAnchorPointForPosition(false);
     layout->setAnchorPoint({0.5f, 0.5f});
     layout->setPosition(winSize_.width / 2, winSize_.height / 2);
@@ -73,8 +76,11 @@ HNModalDialog* PBase::showRewardDialog(bool finishAfter) {
         });
     }
 
-    HNModalDialog* dialog = HNModalDialog::create(layout, true);
-    if (!dialog) return nullptr;
+    HNModalDialog* dialog = rewardGifts_.empty() ? nullptr : HNModalDialog::create(layout, true);
+    if (!dialog) {
+        skipReward(finishAfter);
+        return nullptr;
+    }
     addChild(dialog, kDialogZOrder);
     // Nothing closes it but a pick: Back neither closes it nor, passed on to
     // the room below, leaves for the map with the gifts still on screen.
@@ -83,6 +89,18 @@ HNModalDialog* PBase::showRewardDialog(bool finishAfter) {
     dialog->setOnDialogShown([this](HNModalDialog*) { playRewardIntroduction(); });
     dialog->show(HNModalDialogAnimationTypeBounce);
     return dialog;
+}
+
+void PBase::skipReward(bool finishAfter) {
+    // Without gifts to pick nothing could ever close the dialog, and the
+    // finish button would open it again and again: the room goes on as after
+    // a pick, without the cloth piece.
+    ENG_WARN("KVUtils", "%s: %s", "showRewardDialog",
+             (std::string(kRewardFile) + " cannot be shown; the reward is skipped").c_str());
+    rewardSlots_.clear();
+    rewardGifts_.clear();
+    stars_.resetCollected();
+    if (finishAfter) finishRoom();
 }
 
 void PBase::playRewardIntroduction() {

@@ -26,7 +26,7 @@ std::string shownText(eng::Label* label) {
 
 TEST_F(SceneDialogs, TipsWithOneButtonShowTheMessageAndCloseOnOkOrBack) {
     StandInRoom* room = open(kGameSpa);
-    HNModalDialog* tips = room->showTips002("tips:love");
+    eng::RefPtr<HNModalDialog> tips = room->showTips002("tips:love");
     ASSERT_NE(tips, nullptr);
     EXPECT_EQ(tips->parent(), room);
     EXPECT_EQ(tips->localZOrder(), 1001);
@@ -45,7 +45,7 @@ TEST_F(SceneDialogs, TipsWithOneButtonShowTheMessageAndCloseOnOkOrBack) {
     EXPECT_FALSE(tips->isShowing());
     EXPECT_EQ(arrived(), 0);
 
-    HNModalDialog* again = room->showCharmsNotEnough();
+    eng::RefPtr<HNModalDialog> again = room->showCharmsNotEnough();
     EXPECT_EQ(shownText(layoutOf(again)->getSubLabel("Text")),
               MessageTemplate::text("tips:boyfriend"));
     seconds(0.6);
@@ -57,7 +57,7 @@ TEST_F(SceneDialogs, TipsWithOneButtonShowTheMessageAndCloseOnOkOrBack) {
 TEST_F(SceneDialogs, TipsWithTwoButtonsGoWithoutClosingAndCloseOnNo) {
     StandInRoom* room = open(kGameSpa);
     int went = 0;
-    HNModalDialog* tips = room->showTips001("tips:craft", [&went] { ++went; });
+    eng::RefPtr<HNModalDialog> tips = room->showTips001("tips:craft", [&went] { ++went; });
     ASSERT_NE(tips, nullptr);
     EXPECT_EQ(tips->localZOrder(), 1000);
     KVLayerJson* layout = layoutOf(tips);
@@ -78,7 +78,8 @@ TEST_F(SceneDialogs, TipsWithTwoButtonsGoWithoutClosingAndCloseOnNo) {
 
 TEST_F(SceneDialogs, TipsWithAPicturePlayTheirAnimationOnceShown) {
     StandInRoom* room = open(kGameSpa);
-    HNModalDialog* tips = room->showTips003("tips:new_cloth", "game/common_ui/gift.png", {});
+    eng::RefPtr<HNModalDialog> tips =
+        room->showTips003("tips:new_cloth", "game/common_ui/gift.png", {});
     ASSERT_NE(tips, nullptr);
     KVLayerJson* layout = layoutOf(tips);
     EXPECT_EQ(layout->getSubSprite("image")->getSpriteFileName(), "game/common_ui/gift.png");
@@ -100,14 +101,14 @@ TEST_F(SceneDialogs, NotEnoughStarsSuggestsARoomButNeverTheWardrobeFromTheWardro
         MessageTemplate::text("tips:game010")};
     StandInRoom* room = open(kGameDressUp);
     for (int i = 0; i < 40; ++i) {
-        HNModalDialog* dialog = room->showStarsNotEnough();
+        eng::RefPtr<HNModalDialog> dialog = room->showStarsNotEnough();
         ASSERT_NE(dialog, nullptr);
         seen.insert(shownText(layoutOf(dialog)->getSubLabel("tipsText")));
         dialog->removeFromParent();
     }
     EXPECT_EQ(seen, expected);
 
-    HNModalDialog* dialog = room->showStarsNotEnough();
+    eng::RefPtr<HNModalDialog> dialog = room->showStarsNotEnough();
     KVLayerJson* layout = layoutOf(dialog);
     auto* bar = layout->getSubNodeAs<eng::ProgressTimer>("progressstar003");
     ASSERT_NE(bar, nullptr);
@@ -129,7 +130,7 @@ TEST_F(SceneDialogs, TheInformationDialogFitsItsTextsAndSendsItsLinks) {
     java->answers[KVUtils::kActionFeedbackText] = " 1.0 (test phone)";
     StandInRoom* room = open(kGameMap);
     room->showInfoDialog();
-    HNModalDialog* info = dialogOfFile(room->parent(), PBase::kInfoFile);
+    eng::RefPtr<HNModalDialog> info = dialogOfFile(room->parent(), PBase::kInfoFile);
     ASSERT_NE(info, nullptr);
     KVLayerJson* layout = layoutOf(info);
     const eng::Size box = layout->getSubLayer("text_limited")->contentSize();

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 namespace {
@@ -160,7 +162,7 @@ TEST_F(SceneBase, FinishWithAFullGiftOpensTheRewardAndAPickPaysAndLeadsToTheMap)
         room->collectStars(1, 0);
     seconds(1.2);
     room->doFinishEvent();
-    HNModalDialog* reward = dialogOfFile(room, PBase::kRewardFile);
+    eng::RefPtr<HNModalDialog> reward = dialogOfFile(room, PBase::kRewardFile);
     ASSERT_NE(reward, nullptr);
     EXPECT_EQ(reward->localZOrder(), PBase::kDialogZOrder);
     EXPECT_FLOAT_EQ(room->getGiftBar()->percentage(), 0);
@@ -217,7 +219,7 @@ TEST_F(SceneBase, ARewardFromTheGiftClosesAndTheRoomHandsOutNoMoreStars) {
     EXPECT_TRUE(gift->isVisible());
     // Below 100 %: the gift's tips.
     tap(gift);
-    HNModalDialog* tips = dialogOfFile(room, PBase::kTipsOneButtonFile);
+    eng::RefPtr<HNModalDialog> tips = dialogOfFile(room, PBase::kTipsOneButtonFile);
     ASSERT_NE(tips, nullptr);
     tips->close(-1);
     seconds(1);
@@ -228,7 +230,7 @@ TEST_F(SceneBase, ARewardFromTheGiftClosesAndTheRoomHandsOutNoMoreStars) {
     eng::Node* camera = room->getUIBar()->getSubNode("camera");
     const float cameraY = camera->positionY();
     tap(gift);
-    HNModalDialog* reward = dialogOfFile(room, PBase::kRewardFile);
+    eng::RefPtr<HNModalDialog> reward = dialogOfFile(room, PBase::kRewardFile);
     ASSERT_NE(reward, nullptr);
     EXPECT_FALSE(gift->isEnabled());
     seconds(0.3);
@@ -245,6 +247,44 @@ TEST_F(SceneBase, ARewardFromTheGiftClosesAndTheRoomHandsOutNoMoreStars) {
     const int stars = MUtils::s_galaStars;
     room->collectStars(1, 0);
     EXPECT_EQ(MUtils::s_galaStars, stars);
+}
+
+TEST_F(SceneBase, AFinishWhoseRewardCannotBeShownStillLeaves) {
+    // A broken reward layout in front of the pack's.
+    testsupport::TempDir front;
+    std::filesystem::create_directories(front.path() / "game/json");
+    std::ofstream(front.file("game/json/p010_studio002.json")) << "{ not a layout";
+    eng::FileUtils::instance().addSearchPath(front.str(), true);
+    StandInRoom* room = open(kGameSpa);
+    for (int i = 0; i < 10; ++i)
+        room->collectStars(1, 0);
+    room->doFinishEvent();
+    EXPECT_EQ(dialogOfFile(room, PBase::kRewardFile), nullptr);
+    EXPECT_EQ(room->stars().collected(), 0);
+    EXPECT_EQ(waitForArrival(), kGameMap);
+    EXPECT_EQ(MUtils::s_lastGetCharms, kFinishCharms);
+}
+
+TEST_F(SceneBase, TheCameraHidesTheBarsForThePhotoAndHearsThePanelClose) {
+    StandInRoom* room = open(kGameSpa);
+    room->showSnapshot("");
+    // The bars are back at once; the photo was taken without them.
+    EXPECT_TRUE(room->getUILayer()->isVisible());
+    EXPECT_TRUE(room->getOverlayLayer()->isVisible());
+    EXPECT_EQ(java->count(KVUtils::kActionHideAds), 1u);
+    HNModalDialog* panel = nullptr;
+    for (HNModalDialog* dialog : dialogsIn(director().runningScene()))
+        panel = dialog;
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(heardCount("Common:camera"), 1u);
+    seconds(2);
+    // Closing the panel (here by Back) reaches the room as a click on "close".
+    const size_t adsBefore = java->count(KVUtils::kActionShowAds);
+    back();
+    seconds(2);
+    EXPECT_EQ(java->count(KVUtils::kActionShowChartboost), 1u);
+    EXPECT_EQ(java->count(KVUtils::kActionShowAds), adsBefore + 1);
+    EXPECT_TRUE(room->getAdsBannerArea()->isVisible());
 }
 
 TEST_F(SceneBase, TheTenCharmsReachTheMap) {
@@ -294,12 +334,12 @@ TEST_F(SceneBase, ATaskRunWithAFullGiftAndTooFewStarsLeavesOnlyTheNotEnoughDialo
     ASSERT_LT(MUtils::s_galaStars, 100);
     seconds(1.2);
     room->doFinishEvent();
-    HNModalDialog* reward = dialogOfFile(room, PBase::kRewardFile);
+    eng::RefPtr<HNModalDialog> reward = dialogOfFile(room, PBase::kRewardFile);
     ASSERT_NE(reward, nullptr);
     ASSERT_GE(untilPickable(room), 0);
     tap(room->getRewardGifts()[2].get());
     seconds(3.1);
-    HNModalDialog* notEnough = dialogOfFile(room, PBase::kStarsNotEnoughFile);
+    eng::RefPtr<HNModalDialog> notEnough = dialogOfFile(room, PBase::kStarsNotEnoughFile);
     ASSERT_NE(notEnough, nullptr);
     seconds(1);
     // The reward has gone; closing the suggestion gives the room back.
@@ -434,7 +474,7 @@ TEST_F(SceneBase, CharmsAcrossALevelBringANewFriend) {
     EXPECT_EQ(room->getLevelLabel()->string(), "1");
     seconds(0.3);
     EXPECT_EQ(room->getLevelLabel()->string(), "2");
-    HNModalDialog* friendDialog = dialogOfFile(room, PBase::kNewFriendFile);
+    eng::RefPtr<HNModalDialog> friendDialog = dialogOfFile(room, PBase::kNewFriendFile);
     ASSERT_NE(friendDialog, nullptr);
     EXPECT_EQ(friendDialog->localZOrder(), PBase::kNewFriendZOrder);
     KVSprite* picture = layoutOf(friendDialog)->getSubSprite("no1");

@@ -40,7 +40,11 @@ void pictures(Pack& pack) {
     };
     const auto pill = [&](const char* name, const char* label, Color c) {
         pack.placeholder(pic(name), 180, 72,
-                         {.label = label, .shape = Shape::Pill, .autoColor = false, .color = c});
+                         {.label = label,
+                          .shape = Shape::Pill,
+                          .autoColor = false,
+                          .color = c,
+                          .showLabel = label[0] != 0});
     };
     round("map", 96, palette::sky);
     round("next", 96, palette::mint);
