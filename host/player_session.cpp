@@ -14,6 +14,7 @@
 #include "engine/texture_cache.h"
 #include "engine/user_defaults.h"
 #include "engine/view.h"
+#include "framework/kv_layer_json_preload.h"
 #include "host/application_factory.h"
 #include "platform/java_side.h"
 #include "platform/kv_utils_bridge.h"
@@ -122,8 +123,9 @@ bool PlayerSession::start(std::string& error) {
 }
 
 void PlayerSession::tick() {
-    // Background picture loads are done before each fixed frame, so a run gives
-    // the same frames every time.
+    // Background work (the preloader's workers, picture loads) is done before
+    // each fixed frame, so a run gives the same frames every time.
+    KVLayerJsonPreload::getInstance()->waitForWorkers();
     eng::TextureCache::instance().waitForAsyncLoads();
     eng::Director::instance().advanceFixedFrames(1);
     ++frames_;

@@ -11,6 +11,7 @@
 #include "engine/transition.h"
 #include "framework/hn_toolbar.h"
 #include "framework/kv_layer_json.h"
+#include "framework/kv_layer_json_preload.h"
 #include "framework/kv_skeleton_data_cache.h"
 #include "platform/kv_utils_capture.h"
 #include "platform/kv_utils_sound.h"
@@ -150,7 +151,7 @@ void Loading::loadNextSceneResources() {
         kPreloadCompleteEvent, [this](eng::EventCustom*) { onPreloadComplete(); });
     preload();
     if (nextRequested_) return; // everything completed during the call
-    if (pending_ > 0) {
+    if (pending_ > 0 || KVLayerJsonPreload::getInstance()->getTaskCount() > 0) {
         watchdogCount_ = 0;
         if (eng::Action* watchdog =
                 runActionRepeatForever(kWatchdogSeconds, [this] { onWatchdogTick(); }))

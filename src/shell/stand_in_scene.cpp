@@ -5,7 +5,12 @@
 #include "engine/log.h"
 #include "framework/hn_toolbar.h"
 #include "framework/kv_layer_json.h"
+#include "framework/kv_layer_json_preload.h"
 #include "shell/loading.h"
+
+void StandInScene::preloadLayout() {
+    KVLayerJsonPreload::getInstance()->asyncPreload(kLayoutFile, nullptr, {});
+}
 
 bool StandInScene::init() {
     if (!KVLayer::init()) return false;

@@ -12,10 +12,11 @@
 //         static bool s_isFirstRun;
 //         static PLoader s_loader;
 //         static eng::Node* createSceneNode(void* param) { return create<P002>(param); }
+//         static void asyncLoadSceneResource() { preloadLayout(); }
 //     };
 //     // scenes/spa/p002.cpp
 //     bool P002::s_isFirstRun = true;
-//     PLoader P002::s_loader(kGameSpa, &P002::createSceneNode, nullptr);
+//     PLoader P002::s_loader(kGameSpa, &P002::createSceneNode, &P002::asyncLoadSceneResource);
 //
 // The scene node is named after the room ("P002Spa"). Engine thread only.
 #include "engine/ref.h"
@@ -27,6 +28,10 @@ class StandInScene : public KVLayer {
   public:
     static constexpr const char* kLayoutFile = "game/json/standin.json";
     static constexpr const char* kBackButtonFile = "game/standin/back.png";
+
+    // Queues the backdrop's layout with the preloader (while the loading
+    // screen is up).
+    static void preloadLayout();
 
     // Allocates the scene, stores the parameter, and runs init (whose answer is
     // not needed: a missing backdrop or button only leaves it out).

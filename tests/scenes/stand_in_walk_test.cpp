@@ -8,6 +8,7 @@
 #include "engine/transition.h"
 #include "engine/view.h"
 #include "framework/hn_toolbar.h"
+#include "framework/kv_layer_json_preload.h"
 #include "platform/kv_utils.h"
 #include "scenes/map/p015.h"
 #include "scenes/welcome/p001.h"
@@ -56,14 +57,15 @@ class StandIns : public ::testing::Test {
         eng::Node* node = sceneNode();
         return node ? node->name() : std::string();
     }
-    // Ticks (letting the picture loads finish each frame, as the fixed-clock
-    // player does) until the
+    // Ticks (letting the preloader's workers and the picture loads finish each
+    // frame, as the fixed-clock player does) until the
     // running scene is the named one, at most ten seconds.
     static bool arriveAt(const std::string& name) {
         for (int i = 0; i < 600; ++i) {
             if (!Loading::s_isLoading && sceneName() == name &&
                 !dynamic_cast<eng::TransitionScene*>(director().runningScene()))
                 return true;
+            KVLayerJsonPreload::getInstance()->waitForWorkers();
             eng::TextureCache::instance().waitForAsyncLoads();
             frames(1);
         }
@@ -111,7 +113,8 @@ TEST_F(StandIns, AllFifteenScenesAreRegisteredAndBuiltWithTheirParameter) {
         ASSERT_NE(node, nullptr);
         EXPECT_EQ(node->name(), Common::getGameName(number));
         if (number == kGameWelcome) continue;
-        // The stand-ins keep what they were given.
+        // The stand-ins preload their backdrop and keep what they were given.
+        EXPECT_NE(loader->getAsyncLoadSceneSelector(), nullptr);
         auto* standIn = dynamic_cast<StandInScene*>(node.get());
         ASSERT_NE(standIn, nullptr);
         EXPECT_EQ(standIn->getGameNumber(), number);

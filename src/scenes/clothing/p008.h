@@ -11,6 +11,7 @@ class P008 : public StandInScene {
     static PLoader s_loader;
 
     static eng::Node* createSceneNode(void* param) { return create<P008>(param); }
+    static void asyncLoadSceneResource() { preloadLayout(); }
 
     P008() : StandInScene(kGameClothing) {}
 };

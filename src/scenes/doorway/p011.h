@@ -11,6 +11,7 @@ class P011 : public StandInScene {
     static PLoader s_loader;
 
     static eng::Node* createSceneNode(void* param) { return create<P011>(param); }
+    static void asyncLoadSceneResource() { preloadLayout(); }
 
     P011() : StandInScene(kGameDoorway) {}
 };

@@ -11,6 +11,7 @@ class P006 : public StandInScene {
     static PLoader s_loader;
 
     static eng::Node* createSceneNode(void* param) { return create<P006>(param); }
+    static void asyncLoadSceneResource() { preloadLayout(); }
 
     P006() : StandInScene(kGameDressUp) {}
 };

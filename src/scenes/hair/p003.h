@@ -11,6 +11,7 @@ class P003 : public StandInScene {
     static PLoader s_loader;
 
     static eng::Node* createSceneNode(void* param) { return create<P003>(param); }
+    static void asyncLoadSceneResource() { preloadLayout(); }
 
     P003() : StandInScene(kGameHair) {}
 };

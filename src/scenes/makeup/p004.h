@@ -11,6 +11,7 @@ class P004 : public StandInScene {
     static PLoader s_loader;
 
     static eng::Node* createSceneNode(void* param) { return create<P004>(param); }
+    static void asyncLoadSceneResource() { preloadLayout(); }
 
     P004() : StandInScene(kGameMakeup) {}
 };

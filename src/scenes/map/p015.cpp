@@ -5,7 +5,7 @@
 #include "shell/loading.h"
 
 bool P015::s_isFirstRun = true;
-PLoader P015::s_loader(kGameMap, &P015::createSceneNode, nullptr);
+PLoader P015::s_loader(kGameMap, &P015::createSceneNode, &P015::asyncLoadSceneResource);
 
 bool P015::init() {
     if (!StandInScene::init()) return false;

@@ -15,6 +15,7 @@ class P015 : public StandInScene {
     static PLoader s_loader;
 
     static eng::Node* createSceneNode(void* param) { return create<P015>(param); }
+    static void asyncLoadSceneResource() { preloadLayout(); }
 
     P015() : StandInScene(kGameMap) {}
 

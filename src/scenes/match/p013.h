@@ -11,6 +11,7 @@ class P013 : public StandInScene {
     static PLoader s_loader;
 
     static eng::Node* createSceneNode(void* param) { return create<P013>(param); }
+    static void asyncLoadSceneResource() { preloadLayout(); }
 
     P013() : StandInScene(kGameMatch) {}
 };

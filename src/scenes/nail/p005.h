@@ -11,6 +11,7 @@ class P005 : public StandInScene {
     static PLoader s_loader;
 
     static eng::Node* createSceneNode(void* param) { return create<P005>(param); }
+    static void asyncLoadSceneResource() { preloadLayout(); }
 
     P005() : StandInScene(kGameNail) {}
 };

@@ -11,6 +11,7 @@ class P002 : public StandInScene {
     static PLoader s_loader;
 
     static eng::Node* createSceneNode(void* param) { return create<P002>(param); }
+    static void asyncLoadSceneResource() { preloadLayout(); }
 
     P002() : StandInScene(kGameSpa) {}
 };

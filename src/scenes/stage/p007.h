@@ -11,6 +11,7 @@ class P007 : public StandInScene {
     static PLoader s_loader;
 
     static eng::Node* createSceneNode(void* param) { return create<P007>(param); }
+    static void asyncLoadSceneResource() { preloadLayout(); }
 
     P007() : StandInScene(kGameStage) {}
 };

@@ -11,6 +11,7 @@ class P014 : public StandInScene {
     static PLoader s_loader;
 
     static eng::Node* createSceneNode(void* param) { return create<P014>(param); }
+    static void asyncLoadSceneResource() { preloadLayout(); }
 
     P014() : StandInScene(kGameStory) {}
 };

@@ -11,6 +11,7 @@ class P009 : public StandInScene {
     static PLoader s_loader;
 
     static eng::Node* createSceneNode(void* param) { return create<P009>(param); }
+    static void asyncLoadSceneResource() { preloadLayout(); }
 
     P009() : StandInScene(kGameStudio) {}
 };

@@ -11,6 +11,7 @@ class P010 : public StandInScene {
     static PLoader s_loader;
 
     static eng::Node* createSceneNode(void* param) { return create<P010>(param); }
+    static void asyncLoadSceneResource() { preloadLayout(); }
 
     P010() : StandInScene(kGameTraining) {}
 };

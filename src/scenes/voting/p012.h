@@ -11,6 +11,7 @@ class P012 : public StandInScene {
     static PLoader s_loader;
 
     static eng::Node* createSceneNode(void* param) { return create<P012>(param); }
+    static void asyncLoadSceneResource() { preloadLayout(); }
 
     P012() : StandInScene(kGameVoting) {}
 };
