@@ -520,6 +520,25 @@ TEST_F(SceneBase, TheBannerAreaKeepsToTheBottomAndLeavesThePicture) {
     EXPECT_EQ(java->count(KVUtils::kActionShowChartboost), 1u);
 }
 
+TEST_F(SceneBase, TheTimeInARoomIsReportedOnceAfterThirtySeconds) {
+    StandInRoom* room = open(kGameNail);
+    room->setUserTag(-1); // the room's own user tag is not the stopwatch
+    auto timeEvents = [this] {
+        size_t n = 0;
+        for (const testsupport::JavaCall& call : java->calls)
+            n += call.code == KVUtils::kActionAnalytics && call.payload.rfind("nailtime,", 0) == 0;
+        return n;
+    };
+    seconds(29.5);
+    EXPECT_EQ(timeEvents(), 0u);
+    seconds(1);
+    EXPECT_EQ(timeEvents(), 1u);
+    EXPECT_EQ(java->last(KVUtils::kActionAnalytics)->payload, "nailtime,30");
+    seconds(40);
+    EXPECT_EQ(timeEvents(), 1u);
+    EXPECT_FLOAT_EQ(room->getUserTag(), -1);
+}
+
 TEST_F(SceneBase, APraiseVoiceEveryFourthStep) {
     StandInRoom* room = open(kGameSpa);
     for (int i = 0; i < 3; ++i)

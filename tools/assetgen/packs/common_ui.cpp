@@ -10,7 +10,7 @@
 //   game/json/p010_studio002.json  the reward: three gift skeletons on a frame
 //   game/json/ending.json          a new friend ("no1" ends in the level: friend_1 .. friend_4)
 //   game/json/infoDialog.json      contact, like and rate links, the box their texts fit
-//   game/spine/reward/gift_fastener|material|drawing.json/.atlas/.png   the gifts
+//   game/skeleton/reward/gift_fastener|material|drawing.json/.atlas/.png   the gifts
 //   particles/p001 p002 p005 p007 p009_001 p009_002 love_001 .plist   the frame's effects
 //   showcase/scene_base/room.json  a stand-in room made only of the common layouts
 //   game/common_ui/*.png           the pictures the above name
@@ -251,9 +251,9 @@ Layout reward() {
     ui.root = layer("p010_studio002").sized(700, 560);
     ui.root.add({
         sprite("frame", pic("reward_frame")).at(350, 280).anchor(0.5, 0.5),
-        skeleton("gift01", "game/spine/reward/gift_fastener.json").at(150, 200),
-        skeleton("gift02", "game/spine/reward/gift_material.json").at(350, 200),
-        skeleton("gift03", "game/spine/reward/gift_drawing.json").at(550, 200),
+        skeleton("gift01", "game/skeleton/reward/gift_fastener.json").at(150, 200),
+        skeleton("gift02", "game/skeleton/reward/gift_material.json").at(350, 200),
+        skeleton("gift03", "game/skeleton/reward/gift_drawing.json").at(550, 200),
     });
     return ui;
 }
@@ -484,11 +484,11 @@ ASSETGEN_AREA(common_ui) {
     pack.layout("game/json/p010_studio002.json", reward());
     pack.layout("game/json/ending.json", newFriend());
     pack.layout("game/json/infoDialog.json", infoDialog());
-    pack.skeleton("game/spine/reward/gift_fastener.json",
+    pack.skeleton("game/skeleton/reward/gift_fastener.json",
                   gift("Fastener", palette::rose, palette::sky));
-    pack.skeleton("game/spine/reward/gift_material.json",
+    pack.skeleton("game/skeleton/reward/gift_material.json",
                   gift("Material", palette::mint, palette::peach));
-    pack.skeleton("game/spine/reward/gift_drawing.json",
+    pack.skeleton("game/skeleton/reward/gift_drawing.json",
                   gift("Drawing", palette::lilac, palette::lemon));
     effects(pack);
     pack.layout("showcase/scene_base/room.json", standInRoom());
