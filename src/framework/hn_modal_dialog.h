@@ -16,15 +16,12 @@
 // (content disabled; the dialog hides 0.6 s later, and with auto remove leaves
 // its parent 0.7 s later) -> hidden again. Closing twice, or before showing,
 // does nothing. Engine thread only.
+#include "engine/color_layer.h"
+#include "framework/hn_toolbar.h"
 #include "framework/kv_layer.h"
 
 #include <cstdint>
 #include <functional>
-
-namespace eng {
-class ColorLayer;
-}
-class HNToolbar;
 
 enum HNModalDialogAnimationType : int {
     HNModalDialogAnimationTypeBounce = 1,

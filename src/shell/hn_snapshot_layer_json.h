@@ -19,7 +19,6 @@
 //
 // However the panel closes (the close button, Back), the button callback hears
 // one click on "close", with no touch event. Engine thread only.
-#include "engine/color_layer.h" // the dialog's members need the complete types
 #include "framework/hn_modal_dialog.h"
 #include "framework/hn_toolbar.h"
 #include "framework/kv_touch_event.h"
