@@ -24,6 +24,7 @@
 // check; tiny ones keep enough pixels for a label.
 #include "data/m_utils.h"
 #include "pack/area_registry.h"
+#include "packs/wardrobe_colors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -374,22 +375,9 @@ Style partStyle(const Part& part, int tone) {
     return softStyle(part.shape == PartShape::HandBack ? skin.darker(0.12) : skin, 1.5);
 }
 
-// Each kind a hue of its own, each item a step round the wheel from it.
-Color garmentColor(const std::string& kind, int number) {
-    const auto& kinds = MUtils::getGarmentKinds();
-    const double base = 37.0 * double(std::find(kinds.begin(), kinds.end(), kind) - kinds.begin());
-    return Color::hsl(base + 47.0 * number, 0.62, 0.68);
-}
-
 const Style kPlaceStyle{Fill::none(), {palette::ink.withAlpha(0.3), 1}};
 
 // ---- hair styles ---------------------------------------------------------------------------
-
-Color hairColor(int style) {
-    static const uint32_t colours[] = {0x6b4226, 0xe8c25c, 0x2b2233, 0xb5462e,
-                                       0xf29bc1, 0x7aa7e8, 0xc8c2d6, 0x9b6fd0};
-    return Color::rgb(colours[(style - 1) % 8]);
-}
 
 // The back hair from the crown (240 above the chin) down to one of three lengths.
 Place hairBackPlace(int style) {
