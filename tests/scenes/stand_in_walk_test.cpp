@@ -6,6 +6,7 @@
 #include "engine/scene.h"
 #include "engine/texture_cache.h"
 #include "engine/transition.h"
+#include "engine/user_defaults.h"
 #include "engine/view.h"
 #include "framework/hn_toolbar.h"
 #include "framework/kv_layer_json_preload.h"
@@ -13,8 +14,11 @@
 #include "scenes/map/p015.h"
 #include "scenes/welcome/p001.h"
 #include "shell/loading.h"
+#include "shell/p_base.h"
 #include "shell/p_loader.h"
 #include "shell/stand_in_scene.h"
+#include "support/recording_java_side.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +34,13 @@ class StandIns : public ::testing::Test {
         eng::Clock::instance().reset();
         director().reset();
         KVUtils::resetBridge();
+        // The rooms built on the scene base ask the Java side for things (advertising,
+        // analytics) and need the bridge started; the store lives in a folder of the test's own.
+        savedWritable_ = eng::FileUtils::instance().writablePath();
+        eng::FileUtils::instance().setFolderPath(eng::FileUtils::Folder::Writable, store_.str());
+        eng::UserDefaults::closeInstance();
+        KVUtils::setJavaSide(std::make_shared<testsupport::RecordingJavaSide>());
+        KVUtils::start("com.example.schoolball");
         director().view().setFrameSize({1080, 1920});
         director().view().setDesignResolutionSize(768, 1363, eng::ResolutionPolicy::NoBorder);
         savedPaths_ = eng::FileUtils::instance().searchPaths();
@@ -42,6 +53,10 @@ class StandIns : public ::testing::Test {
     }
     void TearDown() override {
         director().reset();
+        KVUtils::setJavaSide(nullptr);
+        KVUtils::resetBridge();
+        eng::UserDefaults::closeInstance();
+        eng::FileUtils::instance().setFolderPath(eng::FileUtils::Folder::Writable, savedWritable_);
         eng::FileUtils::instance().setAssetRoot("");
         eng::FileUtils::instance().setSearchPaths(savedPaths_);
         P001::s_isFirstRun = true;
@@ -98,6 +113,8 @@ class StandIns : public ::testing::Test {
 
   private:
     std::vector<std::string> savedPaths_;
+    std::string savedWritable_;
+    testsupport::TempDir store_;
 };
 
 TEST_F(StandIns, AllFifteenScenesAreRegisteredAndBuiltWithTheirParameter) {
@@ -113,8 +130,15 @@ TEST_F(StandIns, AllFifteenScenesAreRegisteredAndBuiltWithTheirParameter) {
         ASSERT_NE(node, nullptr);
         EXPECT_EQ(node->name(), Common::getGameName(number));
         if (number == kGameWelcome) continue;
-        // The stand-ins preload their backdrop and keep what they were given.
+        // Every room preloads its layout.
         EXPECT_NE(loader->getAsyncLoadSceneSelector(), nullptr);
+        // The rooms built on the scene base keep what they were given too.
+        if (auto* room = dynamic_cast<PBase*>(node.get())) {
+            EXPECT_EQ(room->getGameNumber(), number);
+            EXPECT_EQ(room->getSceneParam(), param);
+            continue;
+        }
+        // The stand-ins keep what they were given.
         auto* standIn = dynamic_cast<StandInScene*>(node.get());
         ASSERT_NE(standIn, nullptr);
         EXPECT_EQ(standIn->getGameNumber(), number);
