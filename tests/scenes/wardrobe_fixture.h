@@ -30,6 +30,7 @@
 #include "scenes/dressup/p006.h"
 #include "shell/loading.h"
 #include "shell/praise_counter.h"
+#include "support/log_capture.h"
 #include "support/recording_java_side.h"
 #include "support/temp_dir.h"
 

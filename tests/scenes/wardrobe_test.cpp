@@ -256,6 +256,18 @@ TEST_F(WardrobeTest, ResetAsksFirstAndThenStartsTheLookOver) {
         EXPECT_EQ(room->getScroll(kind)->getSelectedItem(), -1) << kind;
 }
 
+TEST_F(WardrobeTest, WithoutItsLayoutTheWardrobeStillLetsThePlayerBackToTheMap) {
+    testsupport::TempDir empty;
+    eng::FileUtils::instance().setAssetRoot(empty.str());
+    testsupport::LogCapture log;
+    P006* room = open();
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room->getModel(), nullptr);
+    EXPECT_TRUE(log.contains("the wardrobe has no layout"));
+    back();
+    EXPECT_TRUE(arriveAt("P015Map"));
+}
+
 TEST_F(WardrobeTest, ThePictureLeavesTheBarsOut) {
     P006* room = open();
     ASSERT_NE(room, nullptr);

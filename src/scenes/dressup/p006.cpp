@@ -6,9 +6,11 @@
 #include "data/m_utils.h"
 #include "data/message_template.h"
 #include "engine/log.h"
+#include "framework/hn_toolbar.h"
 #include "framework/kv_layer_json.h"
 #include "framework/kv_layer_json_preload.h"
 #include "platform/kv_utils.h"
+#include "shell/loading.h"
 #include "shell/scene_particles.h"
 
 #include <string>
@@ -33,8 +35,12 @@ bool P006::init() {
     taskMode_ = getSceneParam() != nullptr;
     initSceneJson(kLayoutFile);
     if (!getSceneLayout()) {
+        // Nothing to dress her with: the player can only go back to the map.
         ENG_ERROR("KVUtils", "%s: %s %s", "P006::init", "the wardrobe has no layout:", kLayoutFile);
-        return false;
+        if (HNToolbar* back =
+                HNToolbar::createBackKey([] { Loading::gotoScene(kGameMap, nullptr); }))
+            addChild(back);
+        return true;
     }
     initMainButton();
     initModel();
