@@ -247,6 +247,8 @@ class P002 : public PBase {
     std::string selectedCuke_;
     eng::WeakPtr<KVLayerJson> faceDot_;
     eng::WeakPtr<KVLayerJson> legDot_;
+    // The cucumber plate a slice is being dragged from, from its first move on.
+    eng::WeakPtr<KVSprite> slicePlate_;
     // The eye place a dragged slice was dropped on, until its touch ends.
     eng::WeakPtr<KVSprite> sliceTarget_;
     // The dab the lotion bottle reached, until its touch ends.

@@ -306,6 +306,7 @@ bool P002::onDishItemTouchAble(eng::Node* node, KVTouchEvent* event) {
     auto* item = dynamic_cast<KVSprite*>(node);
     if (!item || !MUtils::isTouchInPixel(item, event) || !isNodeEnabled(layoutNode("frame")))
         return false;
+    if (slicePlate_.get() == item) slicePlate_ = nullptr;
     item->stopAllActions();
     item->runAction(eng::ScaleTo::create(0.1f, 0.95f));
     return true;
@@ -372,6 +373,7 @@ void P002::onDishItemTouchEnded(eng::Node* node, KVTouchEvent* event) {
     auto* item = dynamic_cast<KVSprite*>(node);
     if (!item) return;
     const std::string kind = item->name().substr(0, item->name().size() - 3);
+    if (slicePlate_.get() == item) slicePlate_ = nullptr;
     // A slice dragged from a cucumber plate lands or falls.
     if (auto* slice = dynamic_cast<KVSprite*>(item->userObject()); slice && slice->isVisible()) {
         auto* dishSlice = dynamic_cast<eng::Node*>(slice->userObject());
@@ -414,8 +416,10 @@ bool P002::onCukeItemWillMoveTo(eng::Node* node, KVTouchEvent* event) {
     KVLayerJson* layout = getSceneLayout();
     if (!item || !event || !event->touch || !layout) return false;
     const std::string number = item->name().substr(4);
-    if (event->isClick()) {
-        // The first move makes it a drag: this plate becomes the chosen one.
+    if (slicePlate_.get() != item) {
+        // The first move makes it a drag (however far it went): this plate
+        // becomes the chosen one.
+        slicePlate_ = item;
         event->setIsClick(false);
         item->stopAllActions();
         item->runAction(eng::ScaleTo::create(0.1f, 1));

@@ -71,7 +71,9 @@ void P002::onBubbleMoving(eng::Node* node, KVTouchEvent* event) {
             bubble->runAction(eng::FadeIn::create(0.3f));
             bubble->runAction(eng::ScaleTo::create(0.3f, 0.8f + 0.1f * KVUtils::randomInt(16)));
         }
-        if (KVUtils::canClick("bubbleParticle", 100))
+        // The layer holds at most 200 children, the foam's puffs included.
+        if (static_cast<int>(contentOf(layer).size()) < kMaxBubbleChildren &&
+            KVUtils::canClick("bubbleParticle", 100))
             playEffectAt("particles/spa_001.plist", layer, point, 100);
     }
     if (!Common::sound.isPlaying("Spa:013")) playSound("Spa:013");

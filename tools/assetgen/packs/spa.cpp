@@ -647,12 +647,6 @@ Layout roomLayout() {
         nestedLayout("circle002", kTip).at(384 - 55, kLegPictureY - 55),
         dish(),
         sprite("hand", spa("hand")).at(415, 610).anchor(0.3, 0.9).hidden(),
-        // Its layout place is off the right edge; it works 240 further left.
-        sprite("shower", spa("03_clean/shower"))
-            .at(880, 700)
-            .anchor(62.0 / 170, 124.0 / 190)
-            .add({singleNode("touch").sized(160, 180).at(5, 5),
-                  singleNode("particleNode").at(62, 100), singleNode("drawNode").at(62, 24)}),
         // The right tray for the pimple tool and the tweezers.
         layer("stage")
             .sized(160, 420)
@@ -673,6 +667,13 @@ Layout roomLayout() {
             .at(880, 420)
             .anchor(0.5, 0.12)
             .add(singleNode("drawNode").at(30, 24)),
+        // Its layout place is off the right edge; it works 240 further left. It comes after the
+        // brush, whose touches cover the whole screen, so a finger on the shower is the shower's.
+        sprite("shower", spa("03_clean/shower"))
+            .at(880, 700)
+            .anchor(62.0 / 170, 124.0 / 190)
+            .add({singleNode("touch").sized(160, 180).at(5, 5),
+                  singleNode("particleNode").at(62, 100), singleNode("drawNode").at(62, 24)}),
         skeleton("clock", kClock).at(730, 160),
         sprite("arrows001", spa("arrow")).at(384, 700).anchor(0.5, 0).hidden(),
         sprite("arrows002", spa("arrow")).at(384, 700).anchor(0.5, 0.5).hidden(),
