@@ -47,7 +47,7 @@ inline const Vec2 kPimples[] = {{344, 805}, {424, 810}, {289, 635},
                                 {479, 640}, {419, 620}, {379, 512}};
 inline const Vec2 kHairs[] = {{286, 770}, {352, 772}, {416, 772}, {482, 770}};
 // The strip spots of the legs (design points, the face not zoomed).
-inline const Vec2 kSpots[] = {{326, 480}, {326, 330}, {442, 480}, {442, 330}};
+inline const Vec2 kSpots[] = {{326, 560}, {326, 410}, {442, 560}, {442, 410}};
 
 class SpaTest : public ::testing::Test {
   protected:

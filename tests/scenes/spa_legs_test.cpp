@@ -36,8 +36,8 @@ class SpaLegs : public SpaTest {
     }
     // Cream on both legs, the strips tool in.
     void cream() {
-        brushOver({326, 410}, 12);
-        brushOver({442, 410}, 12);
+        brushOver({326, 490}, 12);
+        brushOver({442, 490}, 12);
         seconds(0.6);
     }
     void pasteAll() {
@@ -108,12 +108,12 @@ TEST_F(SpaLegs, TheStepsComeInOrder) {
 TEST_F(SpaLegs, TenBrushTicksCoverACreamAndTheEleventhFillsIt) {
     openLegs();
     const int before = collected();
-    brushOver({326, 410}, 10);
+    brushOver({326, 490}, 10);
     EXPECT_EQ(opacityOf("depilatory001"), 250);
     EXPECT_EQ(opacityOf("depilatory002"), 0);
     EXPECT_EQ(collected(), before);
     // Ten ticks on each leg already count as covered.
-    brushOver({442, 410}, 10);
+    brushOver({442, 490}, 10);
     EXPECT_EQ(opacityOf("depilatory002"), 250);
     seconds(0.6);
     EXPECT_EQ(room->getLegStep(), 2);
@@ -121,24 +121,24 @@ TEST_F(SpaLegs, TenBrushTicksCoverACreamAndTheEleventhFillsIt) {
 
 TEST_F(SpaLegs, TheEleventhTickFillsACreamWithAStarAndQuickMovesCountOnce) {
     openLegs();
-    brushOver({326, 410}, 11);
+    brushOver({326, 490}, 11);
     EXPECT_EQ(opacityOf("depilatory001"), 255);
     EXPECT_EQ(collected(), 1);
     // Moves closer together than 100 ms count once.
     down(centreOf(node("leghairbrush")));
     frames(1);
     for (int i = 0; i < 7; ++i) {
-        moveTo({442, 410});
+        moveTo({442, 490});
         frames(1);
     }
     seconds(0.12);
     const int was = opacityOf("depilatory002");
     for (int i = 0; i < 5; ++i) {
-        moveTo({442.0f + i, 410});
+        moveTo({442.0f + i, 490});
         frames(1);
     }
     EXPECT_EQ(opacityOf("depilatory002"), was + 25);
-    up({442, 410});
+    up({442, 490});
     frames(1);
 }
 

@@ -47,18 +47,18 @@ constexpr const char* kClock = "game/03_spa/clock/clock.json";
 
 constexpr int kWidth = 768, kHeight = 1363;
 // The face layout and where the room shows it: at half size, its point (210, 240) (the middle
-// of the face) at (384, 1060); "aniFace001" doubles "wholebody" and brings that point to
+// of the face) at (384, 1110); "aniFace001" doubles "wholebody" and brings that point to
 // (384, 660).
 constexpr int kModelWidth = 420, kModelHeight = 500;
 constexpr double kModelScale = 0.5;
-constexpr double kModelX = 279, kModelY = 940;
+constexpr double kModelX = 279, kModelY = 990;
 constexpr double kZoom = 2.0;
-constexpr double kZoomX = -384, kZoomY = -1460;
+constexpr double kZoomX = -384, kZoomY = -1560;
 // The legs: side by side, 120 wide at the hip (y 660), meeting in the middle (x 384); the leg
 // pictures (cream, hair, redness, lotion) cover both shins and knees, y 260 to 560.
-constexpr double kLeg1X = 326, kLeg2X = 442, kLegPictureY = 410;
+constexpr double kLeg1X = 326, kLeg2X = 442, kLegPictureY = 490;
 constexpr int kLegPictureW = 112, kLegPictureH = 300;
-constexpr double kSpotUpperY = 480, kSpotLowerY = 330;
+constexpr double kSpotUpperY = 560, kSpotLowerY = 410;
 
 const Color kSkin = Color::rgb(0xf7cfb0);
 const Color kHair = Color::rgb(0x6b3f2a);
@@ -91,28 +91,28 @@ void roomPictures(Pack& pack) {
         p.ellipse(192, 140, 84, 50, softStyle(palette::lilac.lighter(0.6), 2));
     });
 
-    // Her body, lying: x 184 .. 584 and y 180 .. 1000 of the room (picture y runs down from
-    // y 1000). The face is the nested layout above it.
+    // Her body, lying: x 184 .. 584 and y 260 .. 1080 of the room (picture y runs down from
+    // y 1080). The face is the nested layout above it.
     pack.picture(spa("body"), 400, 820, [](Picture& p) {
-        const auto at = [](double x, double y) { return Point{x - 184, 1000 - y}; };
+        const auto at = [](double x, double y) { return Point{x - 184, 1080 - y}; };
         const Style skin = softStyle(kSkin, 2);
-        // Legs from under the towel (y 700) to the ankles (y 230), and the feet.
-        p.polygon({at(264, 700), at(384, 700), at(372, 230), at(284, 230)}, skin);
-        p.polygon({at(384, 700), at(504, 700), at(484, 230), at(396, 230)}, skin);
-        const Point foot1 = at(326, 212), foot2 = at(442, 212);
+        // Legs from under the towel (y 780) to the ankles (y 310), and the feet.
+        p.polygon({at(264, 780), at(384, 780), at(372, 310), at(284, 310)}, skin);
+        p.polygon({at(384, 780), at(504, 780), at(484, 310), at(396, 310)}, skin);
+        const Point foot1 = at(326, 292), foot2 = at(442, 292);
         p.ellipse(foot1.x, foot1.y, 44, 32, skin);
         p.ellipse(foot2.x, foot2.y, 44, 32, skin);
         // Arms along her sides, hands by her hips.
-        const Point arm1 = at(200, 935), arm2 = at(524, 935);
-        p.roundedRect(arm1.x, arm1.y, 44, 285, 20, skin);
-        p.roundedRect(arm2.x, arm2.y, 44, 285, 20, skin);
+        const Point arm1 = at(200, 1005), arm2 = at(524, 1005);
+        p.roundedRect(arm1.x, arm1.y, 44, 280, 20, skin);
+        p.roundedRect(arm2.x, arm2.y, 44, 280, 20, skin);
         // The neck, then the towel over the body.
-        const Point neck = at(362, 990);
+        const Point neck = at(362, 1050);
         p.rect(neck.x, neck.y, 44, 60, skin);
-        const Point towel = at(244, 945);
-        p.roundedRect(towel.x, towel.y, 280, 305, 36, softStyle(kTowel, 3));
+        const Point towel = at(244, 1010);
+        p.roundedRect(towel.x, towel.y, 280, 280, 36, softStyle(kTowel, 3));
         for (int i = 1; i < 6; ++i)
-            p.line(towel.x + 12, towel.y + 50.0 * i, towel.x + 268, towel.y + 50.0 * i,
+            p.line(towel.x + 12, towel.y + 46.0 * i, towel.x + 268, towel.y + 46.0 * i,
                    {palette::sky.withAlpha(0.6), 6});
     });
 
@@ -123,7 +123,15 @@ void roomPictures(Pack& pack) {
                   {palette::white, 4}});
         p.circle(50, 50, 16, softStyle(palette::gold, 2));
     });
-    pack.placeholder(spa("hand"), 90, 110, {.label = "hand", .shape = Shape::Round});
+    // A pointing hand; the fingertip (up left) is where it points.
+    pack.picture(spa("hand"), 90, 110, [](Picture& p) {
+        const Style skin = softStyle(Color::rgb(0xfbe0c8), 2);
+        p.ellipse(74, 74, 12, 20, skin);
+        p.roundedRect(16, 4, 22, 66, 11, skin);
+        p.roundedRect(14, 50, 62, 56, 18, skin);
+        for (int k = 0; k < 3; ++k)
+            p.line(40 + k * 12, 56, 40 + k * 12, 70, {Color::rgb(0xd9a98a), 2});
+    });
     pack.picture(spa("arrow"), 50, 70, [](Picture& p) {
         p.polygon({{14, 2}, {36, 2}, {36, 36}, {48, 36}, {25, 68}, {2, 36}, {14, 36}},
                   softStyle(palette::rose, 2));
@@ -577,7 +585,7 @@ Node legPicture(const std::string& name, const std::string& picture, double x) {
 Node wholeBody() {
     Node body = layer("wholebody").sized(kWidth, kHeight);
     body.add({
-        sprite("body", spa("body")).at(384, 590).anchor(0.5, 0.5),
+        sprite("body", spa("body")).at(384, 670).anchor(0.5, 0.5),
         legPicture("hurtleg001", "hurtleg", kLeg1X).hidden(),
         legPicture("hurtleg002", "hurtleg", kLeg2X).hidden(),
         legPicture("leghair001", "leghair", kLeg1X),
@@ -643,7 +651,7 @@ Layout roomLayout() {
     room.root.add({
         sprite("bg", spa("bg")).scaled(2).at(kWidth / 2.0, kHeight / 2.0).anchor(0.5, 0.5),
         wholeBody(),
-        nestedLayout("circle001", kTip).at(384 - 55, 1060 - 55),
+        nestedLayout("circle001", kTip).at(384 - 55, 1110 - 55),
         nestedLayout("circle002", kTip).at(384 - 55, kLegPictureY - 55),
         dish(),
         sprite("hand", spa("hand")).at(415, 610).anchor(0.3, 0.9).hidden(),
@@ -681,7 +689,7 @@ Layout roomLayout() {
         layer("stage02")
             .sized(170, 440)
             .anchor(1, 0.5)
-            .at(kWidth + 170, 440)
+            .at(kWidth + 170, 520)
             .picture(spa("02_unhairing/stage02"))
             .add({sprite("leghairbrush", spa("02_unhairing/leghairbrush"))
                       .at(85, 150)
