@@ -486,7 +486,7 @@ void P002::onCukeClick(eng::Node* node, KVTouchEvent*) {
 }
 
 void P002::laySlice(KVSprite* place) {
-    const std::string& number = place->getUserString();
+    const std::string number = place->getUserString();
     stopArrow(layoutNode("arrows002"));
     if (!place->userObject()) {
         if (KVSprite* item = dishItem("cuke" + number)) {

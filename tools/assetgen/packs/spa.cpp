@@ -23,7 +23,8 @@
 //                                     eyecuke001/002)
 //   game/03_spa/clock/clock.json      the cucumber timer: "aniIdle" (a wobble), "aniStart" (the
 //                                     hand goes once round in three seconds)
-//   particles/spa_*.plist, spa_shower, makeup_004, eyebrow, p003   the room's effects
+//   particles/spa_*.plist, spa_shower, makeup_004, eyebrow   the room's effects (the finish
+//                                     button's "particles/p003.plist" is the wardrobe's)
 //
 // The dish items "cuke001" / "cuke002" (children of "frame") and the eye places "cuke001" /
 // "cuke002" (in the nested face layout) share names on purpose: the code reaches each through
@@ -565,15 +566,6 @@ void effects(Pack& pack) {
     glitter.startSize = 14;
     glitter.gravityY = -20;
     pack.particleEmbedded("particles/makeup_004.plist", glitter, 24, sparkle);
-    // Around the finish button once it shows.
-    ParticleEmitter twinkle = glitter;
-    twinkle.emitterType = 1;
-    twinkle.maxRadius = 60;
-    twinkle.minRadius = 50;
-    twinkle.rotatePerSecond = 90;
-    twinkle.lifespan = 1.0;
-    twinkle.positionType = 1;
-    pack.particleEmbedded("particles/p003.plist", twinkle, 24, sparkle);
 }
 
 // ---- the room ----------------------------------------------------------------------------
