@@ -9,6 +9,8 @@
 #include <spng.h>
 #include <tinyxml2.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <sstream>
 #include <string_view>
@@ -271,6 +273,44 @@ void inspectParticle(const std::vector<uint8_t>& bytes, Inspection& out, Collect
     out.readable = true;
 }
 
+// A path file: "points" (texts of three "{x,y}" points joined by "|") and
+// "curves" (texts of entry indices joined by ","), every index naming a point.
+void inspectBezierPath(const std::vector<uint8_t>& bytes, Inspection& out) {
+    tinyxml2::XMLDocument doc;
+    if (!parseXml(doc, bytes, out)) return;
+    const tinyxml2::XMLElement* dict = plistRoot(doc);
+    const tinyxml2::XMLElement* points = dict ? plistValue(dict, "points") : nullptr;
+    const tinyxml2::XMLElement* curves = dict ? plistValue(dict, "curves") : nullptr;
+    if (!points || !curves || std::string_view(points->Name()) != "array" ||
+        std::string_view(curves->Name()) != "array") {
+        out.problem = "not a bezier path plist (no \"points\" and \"curves\" arrays)";
+        return;
+    }
+    int count = 0;
+    for (const auto* e = points->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        std::string_view text = textOf(e);
+        if (std::count(text.begin(), text.end(), '|') != 2) {
+            out.problem = "a point is not three \"{x,y}\" joined by \"|\"";
+            return;
+        }
+        ++count;
+    }
+    for (const auto* e = curves->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        std::istringstream indices{std::string(textOf(e))};
+        std::string index;
+        while (std::getline(indices, index, ',')) {
+            int value = -1;
+            auto [end, ec] = std::from_chars(index.data(), index.data() + index.size(), value);
+            if (ec != std::errc() || end != index.data() + index.size() || value < 0 ||
+                value >= count) {
+                out.problem = "a curve names the point \"" + index + "\", which it lacks";
+                return;
+            }
+        }
+    }
+    out.readable = true;
+}
+
 void inspectSpriteSheet(const std::vector<uint8_t>& bytes, Inspection& out, Collector& c) {
     tinyxml2::XMLDocument doc;
     if (!parseXml(doc, bytes, out)) return;
@@ -419,6 +459,9 @@ Inspection inspectAsset(AssetKind kind, const std::string& path,
         break;
     case AssetKind::TiledMap:
         inspectTiledMap(bytes, out, c);
+        break;
+    case AssetKind::BezierPath:
+        inspectBezierPath(bytes, out);
         break;
     }
     return out;

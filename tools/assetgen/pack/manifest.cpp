@@ -33,6 +33,8 @@ std::string_view assetKindText(AssetKind kind) {
         return "messages";
     case AssetKind::TiledMap:
         return "tiled map";
+    case AssetKind::BezierPath:
+        return "bezier path";
     }
     return "file";
 }

@@ -23,6 +23,7 @@ enum class AssetKind {
     Sound,
     Messages,
     TiledMap,
+    BezierPath, // a plist of bezier paths ("points" and "curves")
 };
 
 std::string_view assetKindText(AssetKind kind);

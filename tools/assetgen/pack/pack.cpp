@@ -4,11 +4,13 @@
 #include "core/hash.h"
 #include "core/layout_writer.h"
 #include "core/legacy_layout_writer.h"
+#include "core/plist_writer.h"
 #include "core/png_writer.h"
 #include "core/skeleton_writer.h"
 #include "core/sprite_sheet_writer.h"
 #include "core/wav_writer.h"
 
+#include <charconv>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -274,6 +276,49 @@ void Pack::tiledMap(const std::string& path, const TiledMap& map) {
     std::string image = folderOf(path) + map.tilesetImage;
     if (!registerFile(path, AssetKind::TiledMap, {}, {image})) return;
     queue({path}, [bytes = bytesOf(writeTmx(map))](auto& out, auto&) {
+        out.push_back(bytes);
+        return true;
+    });
+}
+
+namespace {
+
+std::string shortest(double v) {
+    char buffer[32];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+    return ec == std::errc() ? std::string(buffer, end) : std::string("0");
+}
+
+std::string pointText(const Point& p) {
+    return "{" + shortest(p.x) + "," + shortest(p.y) + "}";
+}
+
+} // namespace
+
+void Pack::bezierPath(const std::string& path, const BezierPathSpec& spec) {
+    for (const auto& curve : spec.curves)
+        for (int index : curve)
+            if (index < 0 || index >= static_cast<int>(spec.entries.size())) {
+                fail(path + ": a curve names the entry " + std::to_string(index) +
+                     ", which the path lacks");
+                return;
+            }
+    if (!registerFile(path, AssetKind::BezierPath)) return;
+    Plist points = Plist::array();
+    for (const BezierPathEntry& e : spec.entries)
+        points.push(Plist::string(pointText(e.point) + "|" + pointText(e.control1) + "|" +
+                                  pointText(e.control2)));
+    Plist curves = Plist::array();
+    for (const auto& curve : spec.curves) {
+        std::string text;
+        for (int index : curve)
+            text += (text.empty() ? "" : ",") + std::to_string(index);
+        curves.push(Plist::string(std::move(text)));
+    }
+    Plist root = Plist::dict();
+    root.set("points", std::move(points));
+    root.set("curves", std::move(curves));
+    queue({path}, [bytes = bytesOf(root.toXml())](auto& out, auto&) {
         out.push_back(bytes);
         return true;
     });

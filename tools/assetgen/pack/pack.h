@@ -32,6 +32,17 @@
 namespace assetgen {
 
 using Bytes = std::vector<uint8_t>;
+
+// One entry of a bezier path file: where the path passes, and the control
+// points of the segments that arrive there (first) and leave (second).
+struct BezierPathEntry {
+    Point point, control1, control2;
+};
+
+struct BezierPathSpec {
+    std::vector<BezierPathEntry> entries;
+    std::vector<std::vector<int>> curves; // indices into entries
+};
 using DrawFunction = std::function<void(Picture&)>;
 
 struct PackOptions {
@@ -81,6 +92,9 @@ class Pack {
     void messages(const std::string& path, std::vector<Message> rows);
     // A tiled map; its tileset image is a pack picture, named relative to the map.
     void tiledMap(const std::string& path, const TiledMap& map);
+    // A plist of bezier paths for the path actions: the entries' points, each
+    // with its two control points, and the curves as lists of entry indices.
+    void bezierPath(const std::string& path, const BezierPathSpec& spec);
 
     // ---- After the areas ----
 
