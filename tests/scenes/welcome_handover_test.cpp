@@ -1,12 +1,16 @@
+#include "data/m_utils.h"
 #include "engine/clock.h"
 #include "engine/director.h"
-#include "engine/label.h"
+#include "engine/file_utils.h"
 #include "engine/scene.h"
+#include "engine/user_defaults.h"
 #include "engine/view.h"
+#include "framework/kv_layer_json.h"
 #include "platform/kv_utils.h"
 #include "scenes/welcome/p001.h"
 #include "shell/game_application.h"
 #include "support/recording_java_side.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +24,13 @@ TEST(WelcomeHandover, TheSplashHandsOverToTheRegisteredWelcomeScene) {
     auto java = std::make_shared<testsupport::RecordingJavaSide>();
     KVUtils::setJavaSide(java);
     director.view().setFrameSize({1080, 1920});
+    testsupport::TempDir store;
+    eng::FileUtils& files = eng::FileUtils::instance();
+    const std::string savedWritable = files.writablePath();
+    files.setAssetRoot(KV_ASSET_DIR);
+    files.setFolderPath(eng::FileUtils::Folder::Writable, store.str());
+    eng::UserDefaults::closeInstance();
+    MUtils::resetAllData();
 
     GameApplication app;
     ASSERT_TRUE(app.launch());
@@ -32,14 +43,18 @@ TEST(WelcomeHandover, TheSplashHandsOverToTheRegisteredWelcomeScene) {
     ASSERT_NE(welcome, nullptr);
     EXPECT_EQ(welcome->getGameNumber(), kGameWelcome);
     EXPECT_TRUE(P001::s_isFirstRun);
-    auto* title = welcome->childByName<eng::Label>("title");
-    ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->string(), "P001Welcome");
+    // The title screen itself, with its Play control.
+    ASSERT_NE(welcome->getSceneLayout(), nullptr);
+    EXPECT_NE(welcome->getSceneLayout()->getSubLayer("play"), nullptr);
     EXPECT_EQ(java->count(KVUtils::kActionSplashDone), 1u);
 
     KVUtils::setJavaSide(nullptr);
     KVUtils::resetBridge();
     director.reset();
+    eng::UserDefaults::closeInstance();
+    MUtils::resetAllData();
+    files.setAssetRoot("");
+    files.setFolderPath(eng::FileUtils::Folder::Writable, savedWritable);
 }
 
 } // namespace

@@ -60,6 +60,27 @@ SoundSpec tuneForKey(std::string_view key, double seconds) {
     return s;
 }
 
+SoundSpec voiceForKey(std::string_view key, double seconds) {
+    const uint32_t h = stableHash(key);
+    SoundSpec s;
+    s.wave = Wave::Triangle;
+    const double root = pitch(260, stableHash(std::string(key) + "#") % 600);
+    // About six syllables a second, the pitch wandering over a few steps.
+    const int count = std::max(1, static_cast<int>(std::lround(seconds * 6)));
+    s.notes.clear();
+    for (int i = 0; i < count; ++i)
+        s.notes.push_back(root * std::pow(2.0, kPentatonic[(h >> (i % 10 * 3)) % 5] / 12.0));
+    s.noteSeconds = seconds / count;
+    s.glide = 0.92;
+    s.attack = 0.02;
+    s.release = s.noteSeconds / 2;
+    s.vibratoHz = 6;
+    s.vibratoDepth = 0.02;
+    s.volume = 0.4;
+    s.seed = h;
+    return s;
+}
+
 std::vector<int16_t> synthesize(const SoundSpec& s) {
     const int rate = std::max(s.sampleRate, 8000);
     const size_t perNote = static_cast<size_t>(std::lround(s.noteSeconds * rate));

@@ -32,6 +32,9 @@ struct SoundSpec {
 SoundSpec soundForKey(std::string_view key);
 // A looping tune of about `seconds` for a music key.
 SoundSpec tuneForKey(std::string_view key, double seconds = 2.0);
+// A spoken line of about `seconds`: quick syllables rising and falling like
+// speech, for voices that what follows waits on.
+SoundSpec voiceForKey(std::string_view key, double seconds = 2.5);
 
 // Mono 16-bit samples.
 std::vector<int16_t> synthesize(const SoundSpec& spec);

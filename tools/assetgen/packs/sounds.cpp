@@ -1,7 +1,8 @@
 // The sounds area: one file for every file the game's sound table names, so
 // the table is the one list of them. Music (the "BGM" group) gets a little
-// tune, two seconds when it loops and one for the short jingles; every other
-// file a short effect of its own. Each sound is derived from the file's path,
+// tune, two seconds when it loops and one for the short jingles; the opening
+// story's voices a spoken line of two and a half seconds (the story waits for
+// each to end); every other file a short effect of its own. Each sound is derived from the file's path,
 // since several keys share some files.
 #include "data/sound_template.h"
 #include "pack/area_registry.h"
@@ -25,6 +26,8 @@ ASSETGEN_AREA(sounds) {
     for (const auto& [file, use] : files) {
         if (use.music)
             pack.sound(file, assetgen::tuneForKey(file, use.loop ? 2.0 : 1.0));
+        else if (file.starts_with("sound/Story_"))
+            pack.sound(file, assetgen::voiceForKey(file, 2.5));
         else
             pack.sound(file, assetgen::soundForKey(file));
     }

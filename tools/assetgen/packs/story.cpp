@@ -91,10 +91,6 @@ void pictures(Pack& pack) {
         p.roundedRect(4, 4, 632, 200, 50, softStyle(palette::white, 4));
         p.polygon({{440, 200}, {520, 200}, {540, 236}}, softStyle(palette::white, 4));
     });
-    pack.picture(pic("bubble_small"), 420, 200, [](Picture& p) {
-        p.roundedRect(4, 36, 412, 160, 40, softStyle(palette::white, 4));
-        p.polygon({{60, 40}, {120, 40}, {50, 4}}, softStyle(palette::white, 4));
-    });
     pack.placeholder(
         pic("skip"), 150, 70,
         {.label = "Skip >>", .shape = Shape::Pill, .autoColor = false, .color = palette::white});
@@ -153,9 +149,10 @@ Layout storyLayout() {
     Layout ui;
     ui.root = layer("p013_story").sized(kWidth, kHeight);
     Node heroine = sprite("girl001", pic("girl001")).at(200, 0).anchor(0.5, 0);
+    // Her bubble takes the friend's place at the top (in her space: she stands at x 20).
     heroine.add({
-        sprite("frame001", pic("bubble_small")).at(380, 640).anchor(0.5, 0.5),
-        line("text001", 380, 620, 360, 120),
+        sprite("frame001", pic("bubble")).at(364, 1080).anchor(0.5, 0.5).flipped(true, false),
+        line("text001", 364, 1100, 560, 170),
     });
     Node dialogue = layer("story002").sized(kWidth, kHeight).hidden();
     dialogue.add({
