@@ -94,6 +94,23 @@ std::string FrameWriter::save(const eng::Image& frame, const std::string& name) 
     return path;
 }
 
+void FrameWriter::takeFolderFrames() {
+    if (folder_.empty()) return;
+    std::vector<std::pair<int, std::string>> found;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder_, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && isFrameFileName(name))
+            found.emplace_back(frameNumber(name), entry.path().string());
+    }
+    std::sort(found.begin(), found.end());
+    saved_.clear();
+    for (auto& [number, path] : found) {
+        saved_.push_back(std::move(path));
+        next_ = std::max(next_, number + 1);
+    }
+}
+
 std::string FrameWriter::writeContactSheet() const {
     if (folder_.empty() || saved_.empty()) return {};
     std::vector<eng::Image> frames;

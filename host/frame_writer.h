@@ -23,6 +23,10 @@ class FrameWriter {
     std::string save(const eng::Image& frame, const std::string& name = {});
     const std::vector<std::string>& saved() const { return saved_; }
 
+    // Takes the frames already in the folder (those other processes of the
+    // same run saved) as saved by this writer, in the order of their numbers.
+    void takeFolderFrames();
+
     // The contact sheet of the frames saved by this writer; empty text when
     // there were none or it could not be written.
     std::string writeContactSheet() const;

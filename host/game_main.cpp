@@ -14,11 +14,20 @@
 #include "host/sdl_window_player.h"
 #endif
 
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace host {
 namespace {
@@ -41,6 +50,76 @@ bool useWindow(const Options& options) {
                              "headless\n");
 #endif
     return false;
+}
+
+// Starts this program again with `args` and waits for it; answers its exit
+// status (1 when it did not exit by itself).
+int runChild(const std::vector<std::string>& args) {
+    std::vector<std::string> all{"/proc/self/exe"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (int rc = posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ); rc != 0) {
+        std::fprintf(stderr, "game: cannot start the next run: %s\n", std::strerror(rc));
+        return 2;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    std::fprintf(stderr, "game: a run ended with signal %d\n",
+                 WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    return 1;
+}
+
+// A script that restarts the game: every run is a process of its own (as on the
+// phone, nothing of the last run but its data folder is left), on one data
+// folder and one frames folder; the contact sheet gathers them all.
+int playRuns(const std::vector<std::string>& args, const Options& options,
+             const std::string& scriptPath, size_t runs) {
+    namespace fs = std::filesystem;
+    std::string data = options.dataDir;
+    bool ownData = false;
+    if (data.empty()) {
+        std::string pattern = (fs::temp_directory_path() / "kv-runs-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            std::fprintf(stderr, "game: cannot make a data folder for the runs\n");
+            return 2;
+        }
+        data = pattern;
+        ownData = true;
+    }
+    // The options as given, but one data folder, the script and the run.
+    std::vector<std::string> common;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--data" || args[i] == "--script" || args[i] == "--run") {
+            ++i;
+            continue;
+        }
+        common.push_back(args[i]);
+    }
+    common.insert(common.end(), {"--headless", "--data", data, "--script", scriptPath});
+    int status = 0;
+    for (size_t run = 0; run < runs && status == 0; ++run) {
+        ENG_LOG("game", "run %zu of %zu", run + 1, runs);
+        std::vector<std::string> childArgs = common;
+        childArgs.insert(childArgs.end(), {"--run", std::to_string(run)});
+        status = runChild(childArgs);
+    }
+    if (!options.framesDir.empty()) {
+        FrameWriter frames(options.framesDir, false);
+        frames.takeFolderFrames();
+        if (!frames.saved().empty())
+            ENG_LOG("game", "%zu frame(s) in %zu run(s), contact sheet %s", frames.saved().size(),
+                    runs, frames.writeContactSheet().c_str());
+    }
+    if (ownData) {
+        std::error_code ec;
+        fs::remove_all(data, ec);
+    }
+    return status;
 }
 
 } // namespace
@@ -72,6 +151,16 @@ int runGame(int argc, char** argv) {
             return 2;
         }
         ENG_LOG("game", "script %s: %zu command(s)", scriptPath.c_str(), script.commands.size());
+        const size_t runs = runCount(script);
+        if (!window && runs > 1 && !options.run) return playRuns(args, options, scriptPath, runs);
+        if (options.run) {
+            if (static_cast<size_t>(*options.run) >= runs) {
+                std::fprintf(stderr, "game: the script has %zu run(s), not a run %d\n", runs,
+                             *options.run);
+                return 2;
+            }
+            script = runOf(script, static_cast<size_t>(*options.run));
+        }
         source = std::make_unique<ScriptSource>(std::move(script));
     } else if (!window && options.monkeyActions == 0) {
         std::fprintf(stderr, "game: no script to play (see --script)\n");
@@ -108,14 +197,17 @@ int runGame(int argc, char** argv) {
         std::fprintf(stderr, "game: %s\n", error.c_str());
         return 2;
     }
-    FrameWriter frames(options.framesDir, true);
+    // Later runs of a script that restarts add to the first run's frames.
+    const bool laterRun = options.run && *options.run > 0;
+    FrameWriter frames(options.framesDir, !laterRun);
     if (settings.monkey) {
         monkey = std::make_unique<Monkey>(session, options.monkeyActions, settings.seed);
         int status = playHeadless(session, *monkey, frames);
         ENG_LOG("game", "%s", monkey->summary().c_str());
         return status;
     }
-    return playHeadless(session, *source, frames);
+    // A run of several leaves the contact sheet to the process that started it.
+    return playHeadless(session, *source, frames, !options.run);
 }
 
 } // namespace host

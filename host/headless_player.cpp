@@ -7,7 +7,8 @@
 
 namespace host {
 
-int playHeadless(PlayerSession& session, CommandSource& source, FrameWriter& frames) {
+int playHeadless(PlayerSession& session, CommandSource& source, FrameWriter& frames,
+                 bool contactSheet) {
     DirectInput input(session, frames);
     ScriptRunner runner(source, session, input);
     int status = 0;
@@ -31,7 +32,7 @@ int playHeadless(PlayerSession& session, CommandSource& source, FrameWriter& fra
     }
     ENG_LOG("game", "%d command(s) played in %llu frames", runner.commandsDone(),
             static_cast<unsigned long long>(session.frames()));
-    if (!frames.saved().empty()) {
+    if (contactSheet && !frames.saved().empty()) {
         std::string sheet = frames.writeContactSheet();
         ENG_LOG("game", "%zu frame(s) written, contact sheet %s", frames.saved().size(),
                 sheet.c_str());

@@ -12,7 +12,9 @@ namespace host {
 class FrameWriter;
 
 // 0 when the run went through (also when the game quit), 1 when an
-// expectation or a check failed (the message is on standard error).
-int playHeadless(PlayerSession& session, CommandSource& source, FrameWriter& frames);
+// expectation or a check failed (the message is on standard error). Without
+// `contactSheet` the frames are left for another process to gather.
+int playHeadless(PlayerSession& session, CommandSource& source, FrameWriter& frames,
+                 bool contactSheet = true);
 
 } // namespace host

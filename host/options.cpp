@@ -75,6 +75,15 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
                 return false;
             }
             options.seed = seed;
+        } else if (arg == "--run") {
+            if (!value(text)) return false;
+            uint64_t n = 0;
+            if (!parseUnsigned(text, n) || n > 10'000) {
+                error =
+                    "--run wants the number of a run of the script (0 first), not \"" + text + "\"";
+                return false;
+            }
+            options.run = static_cast<int>(n);
         } else if (arg == "--monkey") {
             if (!value(text)) return false;
             uint64_t n = 0;
@@ -96,7 +105,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
 }
 
 std::string usageText() {
-    char text[2048];
+    char text[2560];
     std::snprintf(
         text, sizeof text,
         "usage: game [options]\n"
@@ -117,6 +126,8 @@ std::string usageText() {
         "  --frames DIR      where frames, screenshots and the contact sheet are written\n"
         "  --monkey N        N random taps, drags, pinches and keys instead of a script\n"
         "  --test-scene      play the engine's own test scene instead of the game\n"
+        "  --run N           only run N (0 first) of a script that restarts; without it the\n"
+        "                    headless player starts itself once per run, on one data folder\n"
         "\n"
         "Window keys: Escape = Back, M = Menu, F12 = PNG screenshot; the mouse is a finger,\n"
         "with Ctrl held a second finger mirrored through the middle of the screen (pinch).\n"

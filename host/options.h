@@ -3,6 +3,7 @@
 //
 //   game [--headless | --window] [--size WxH | --tablet] [--assets DIR] [--data DIR]
 //        [--seed N] [--script FILE|DIR] [--frames DIR] [--monkey N] [--test-scene]
+//        [--run N]
 //
 // Without --headless or --window the program opens the window when it was
 // built with SDL2 and a display answers, and plays headless otherwise. The
@@ -36,6 +37,9 @@ struct Options {
     int monkeyActions = 0;
     // Play the engine's own test scene instead of the game.
     bool testScene = false;
+    // Only this run of a script that restarts (0 first). The headless player
+    // starts itself once per run with it; without it, it plays every run.
+    std::optional<int> run;
     bool help = false;
 };
 

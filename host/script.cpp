@@ -206,6 +206,10 @@ bool LineParser::parse(std::string& why) {
         c.kind = verb == "back" ? CommandKind::Back : CommandKind::Menu;
         return arity(1, 1, why);
     }
+    if (verb == "restart") {
+        c.kind = CommandKind::Restart;
+        return arity(1, 1, why);
+    }
     if (verb == "background") {
         c.kind = CommandKind::Background;
         if (!arity(2, 2, why)) return false;
@@ -299,6 +303,25 @@ std::string Target::describe() const {
         return text;
     }
     return {};
+}
+
+size_t runCount(const Script& script) {
+    return 1 + static_cast<size_t>(
+                   std::count_if(script.commands.begin(), script.commands.end(),
+                                 [](const Command& c) { return c.kind == CommandKind::Restart; }));
+}
+
+Script runOf(const Script& script, size_t run) {
+    Script out;
+    size_t current = 0;
+    for (const Command& c : script.commands) {
+        if (c.kind == CommandKind::Restart) {
+            ++current;
+            continue;
+        }
+        if (current == run) out.commands.push_back(c);
+    }
+    return out;
 }
 
 int parseDuration(std::string_view token) {

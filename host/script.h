@@ -18,6 +18,8 @@
 //   expect sound Common:button     a sound (file, file name or sound key) started since
 //                                  the last player action
 //   expect request 3               a Java-side request of this code waits for its answer
+//   restart                        the game is closed and started again, as a new run of
+//                                  the process on the same data folder
 #include "engine/math.h"
 
 #include <string>
@@ -55,6 +57,7 @@ enum class CommandKind {
     ExpectHidden,
     ExpectSound,
     ExpectRequest,
+    Restart,
 };
 
 struct Command {
@@ -91,6 +94,13 @@ constexpr int kPinchTicks = 30; // 0.5 s
 bool parseScript(std::string_view text, const std::string& file, Script& out, std::string& error);
 // A script file, or every "*.play" file of a folder in name order.
 bool loadScript(const std::string& path, Script& out, std::string& error);
+
+// A script's runs: the commands before its first "restart", between two, and
+// after the last (one run for a script without any). Each run is played by a
+// process of its own.
+size_t runCount(const Script& script);
+// The commands of run `run` (0 first), without the "restart"s; empty outside.
+Script runOf(const Script& script, size_t run);
 
 // "1.5s", "500ms", "30f" or a bare number of seconds, in ticks; -1 when not a time.
 int parseDuration(std::string_view token);

@@ -1,6 +1,7 @@
 #include "host/script_runner.h"
 
 #include "engine/event.h"
+#include "engine/log.h"
 #include "engine/node.h"
 #include "engine/scene.h"
 #include "engine/user_defaults.h"
@@ -79,6 +80,12 @@ RunState ScriptRunner::beforeTick() {
         if (!current_) {
             current_ = source_.next();
             if (!current_) {
+                finished_ = true;
+                return RunState::Finished;
+            }
+            // A run ends at a restart: the next process plays what follows it.
+            if (current_->kind == CommandKind::Restart) {
+                ENG_LOG("game", "%s: restart: this run ends here", current_->where().c_str());
                 finished_ = true;
                 return RunState::Finished;
             }

@@ -201,6 +201,39 @@ TEST(GameProgram, TwoThousandMonkeyActionsOnTheTestScene) {
     EXPECT_EQ(run.output.find("the director has ended"), std::string::npos);
 }
 
+TEST(GameProgram, ARestartStartsTheGameAgainOnTheSameStore) {
+    testsupport::TempDir dir;
+    std::string script = writeScript(dir, "restart.play",
+                                     "wait 0.2s\ntap btnPlus\nwait 0.1s\nexpect key testTaps 1\n"
+                                     "frame first\nrestart\nwait 0.2s\nexpect key testTaps 1\n"
+                                     "tap btnPlus\nwait 0.1s\nexpect key testTaps 2\n"
+                                     "frame second\n");
+    ProgramRun run = game(with(kSmall, {"--script", script, "--frames", dir.file("frames")}));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("run 2 of 2"), std::string::npos) << run.output;
+    EXPECT_EQ(framesIn(dir.file("frames")),
+              (std::vector<std::string>{"0001-first.png", "0002-second.png", "contact-sheet.png"}));
+    // Both runs had the one data folder, made for them and removed after them.
+    const size_t at = run.output.find("data folder ");
+    ASSERT_NE(at, std::string::npos);
+    const std::string data = run.output.substr(at + 12, run.output.find('\n', at) - at - 12);
+    EXPECT_NE(run.output.find("data folder " + data, at + 1), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(data)) << data;
+
+    // A failure in a later run fails the whole, with its line.
+    std::string wrong = writeScript(dir, "wrong_restart.play",
+                                    "wait 0.1s\nrestart\nwait 0.1s\nexpect scene Elsewhere\n");
+    run = game(with(kSmall, {"--script", wrong}));
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find(wrong + ":4: expect scene Elsewhere"), std::string::npos)
+        << run.output;
+    // One run of it alone.
+    run = game(with(kSmall, {"--script", wrong, "--run", "0"}));
+    EXPECT_EQ(run.status, 0) << run.output;
+    run = game(with(kSmall, {"--script", wrong, "--run", "2"}));
+    EXPECT_EQ(run.status, 2) << run.output;
+}
+
 TEST(GameProgram, QuitEndsAScriptedRun) {
     testsupport::TempDir dir;
     std::string script =

@@ -201,3 +201,35 @@ TEST(ScriptFiles, AFolderPlaysItsScriptsInNameOrder) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ScriptRuns, RestartsSplitAScriptIntoRunsOfTheirOwn) {
+    Script script;
+    std::string error;
+    ASSERT_TRUE(parseScript("wait 1s\ntap a\nrestart\nwait 2s\nrestart\nrestart\ntap b\n", "r.play",
+                            script, error))
+        << error;
+    EXPECT_EQ(script.commands[2].kind, CommandKind::Restart);
+    ASSERT_EQ(runCount(script), 4u);
+    const auto nodesOf = [](const Script& run) {
+        std::vector<std::string> out;
+        for (const Command& c : run.commands)
+            out.push_back(c.kind == CommandKind::Wait ? "wait" : c.from.node);
+        return out;
+    };
+    EXPECT_EQ(nodesOf(runOf(script, 0)), (std::vector<std::string>{"wait", "a"}));
+    EXPECT_EQ(nodesOf(runOf(script, 1)), (std::vector<std::string>{"wait"}));
+    EXPECT_TRUE(runOf(script, 2).commands.empty()) << "two restarts in a row: an empty run";
+    EXPECT_EQ(nodesOf(runOf(script, 3)), (std::vector<std::string>{"b"}));
+    EXPECT_TRUE(runOf(script, 4).commands.empty());
+    EXPECT_EQ(runOf(script, 3).commands[0].line, 7) << "lines as written";
+
+    Script plain;
+    ASSERT_TRUE(parseScript("wait 1s\n", "p.play", plain, error));
+    EXPECT_EQ(runCount(plain), 1u);
+    EXPECT_EQ(runOf(plain, 0).commands.size(), 1u);
+    EXPECT_NE(parseError("restart now").find("too many words"), std::string::npos);
+}
+
+} // namespace

@@ -104,7 +104,7 @@ void pictures(Pack& pack) {
                 p.circle(x, y, 26, softStyle(palette::mint.darker(0.15), 2)); // trees
             }
             if (i == 0)
-                p.text("School of the Ball", 384, 1040, 40, palette::white, Align::Center,
+                p.text("School of the Ball", 384, 330, 36, palette::white, Align::Center,
                        FontStyle::Bold);
         });
     }

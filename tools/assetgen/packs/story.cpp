@@ -128,7 +128,7 @@ Layout opening() {
         {"poster",
          Property::Position,
          {key(0).at(384, 1700), key(40).at(384, 1700).ease(29), key(90).at(384, 900),
-          key(120).at(384, 900).ease(1), key(150).at(900, 1000)}},
+          key(120).at(384, 900).ease(1), key(150).at(1150, 1100)}},
         {"poster",
          Property::RotationSkew,
          {key(40).at(-15, -15), key(90).at(4, 4), key(120).at(0, 0), key(150).at(30, 30)}},
