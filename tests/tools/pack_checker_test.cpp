@@ -117,6 +117,10 @@ TEST_F(PackChecker, ListsWhatABrokenPackLacks) {
          "showcase/nested.json: cannot be read as a layout: not JSON"},
         {"showcase/sound/tap.wav", "RIFF", "JUNK",
          "showcase/sound/tap.wav: cannot be read as a sound"},
+        {"particles/letter.plist", "<string>0,1,2,3</string>", "<string>0,1,2,7</string>",
+         "particles/letter.plist: cannot be read as a bezier path: a curve names the point \"7\""},
+        {"particles/letter.plist", "<key>curves</key>", "<key>bends</key>",
+         "no \"points\" and \"curves\" arrays"},
     };
     for (const Case& c : cases) {
         CheckReport report = checkWith(c.path, c.from, c.to);

@@ -162,8 +162,7 @@ void P015::initAllRooms() {
 void P015::initPosters(KVLayer* room) {
     // The last two posters the photo studio saved, fitted into their frames.
     for (int n = 1; n <= 2; ++n) {
-        auto* frame =
-            dynamic_cast<eng::Node*>(room->childByName(KVUtils::stringAddInt("poster", n, 3)));
+        eng::Node* frame = room->childByName(KVUtils::stringAddInt("poster", n, 3));
         if (!frame) continue;
         const std::string file =
             KVUtils::pathInTemporaryFolder(KVUtils::stringAddInt("GalaNightposter", n, 2) + ".png");
