@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <limits>
 #include <mutex>
 #include <shared_mutex>
+#include <unordered_map>
 
 namespace eng {
 namespace fs = std::filesystem;
@@ -35,6 +37,11 @@ bool isAbsolute(std::string_view name) {
     return !name.empty() && name.front() == '/';
 }
 
+// Bumped after anything is written, removed or made through the file utilities
+// (of any instance) or saved as a picture: resolved names made before may be
+// stale, a missing name may now exist.
+std::atomic<uint64_t> g_filesChanged{0};
+
 enum class Kind { None, File, Directory, Other };
 
 Kind kindOf(const std::string& path) {
@@ -47,13 +54,16 @@ Kind kindOf(const std::string& path) {
 
 bool makeDirectories(const std::string& path) {
     std::error_code ec;
-    fs::create_directories(path, ec);
+    if (fs::create_directories(path, ec)) g_filesChanged.fetch_add(1, std::memory_order_acq_rel);
     return kindOf(path) == Kind::Directory;
 }
 
-bool readWhole(const std::string& path, std::string& out, std::string& why) {
+// `missing` tells a file that is not there from one that cannot be read.
+bool readWhole(const std::string& path, std::string& out, std::string& why,
+               bool* missing = nullptr) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
+        if (missing) *missing = errno == ENOENT || errno == ENOTDIR;
         why = std::strerror(errno);
         return false;
     }
@@ -106,7 +116,20 @@ bool writeAll(int fd, std::string_view bytes) {
 
 std::atomic<unsigned> g_writeCounter{0};
 
+// More names than any pack holds: a run that asks for endless odd names (a fuzzer,
+// a monkey) starts the cache afresh instead of growing it.
+constexpr size_t kMaxCachedNames = 8192;
+
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
 } // namespace
+
+void FileUtils::noteFilesChanged() {
+    g_filesChanged.fetch_add(1, std::memory_order_acq_rel);
+}
 
 struct FileUtils::Impl {
     mutable std::shared_mutex mutex;
@@ -116,6 +139,25 @@ struct FileUtils::Impl {
 
     mutable std::mutex madeMutex;
     mutable std::string madeWritable; // the fresh temporary writable folder, once made
+
+    // What each relative name resolved to (an empty path with Kind::None for a name
+    // found nowhere, as missing files are asked for often), so a look-up is one
+    // table search instead of a file-system check per search path.
+    struct Resolved {
+        std::string path;
+        Kind kind = Kind::None;
+    };
+    mutable std::shared_mutex cacheMutex;
+    mutable std::unordered_map<std::string, Resolved, NameHash, std::equal_to<>> cache;
+    mutable uint64_t cacheGeneration = 0;   // bumped with every change of the paths
+    mutable uint64_t cacheFilesChanged = 0; // g_filesChanged the entries were made under
+
+    // Forgets every resolved name (the search paths or the root changed).
+    void clearCache() {
+        std::unique_lock lock(cacheMutex);
+        cache.clear();
+        ++cacheGeneration;
+    }
 
     std::string resolve(const std::string& entry) const {
         return isAbsolute(entry) ? entry : root + entry;
@@ -151,8 +193,11 @@ FileUtils::~FileUtils() {
 }
 
 void FileUtils::setAssetRoot(std::string_view path) {
-    std::unique_lock lock(impl_->mutex);
-    impl_->root = withSlash(path);
+    {
+        std::unique_lock lock(impl_->mutex);
+        impl_->root = withSlash(path);
+    }
+    impl_->clearCache();
 }
 
 std::string FileUtils::assetRoot() const {
@@ -165,21 +210,31 @@ void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
     cleaned.reserve(paths.size());
     for (const auto& p : paths)
         cleaned.push_back(withSlash(p));
-    std::unique_lock lock(impl_->mutex);
-    impl_->paths = std::move(cleaned);
+    {
+        std::unique_lock lock(impl_->mutex);
+        impl_->paths = std::move(cleaned);
+    }
+    impl_->clearCache();
 }
 
 void FileUtils::addSearchPath(std::string_view path, bool front) {
     std::string p = withSlash(path);
-    std::unique_lock lock(impl_->mutex);
-    auto& paths = impl_->paths;
-    // The asset root is implicitly last; putting a folder in front of it must
-    // keep it there, so an explicit list starts with it when it was implicit.
-    if (!front && paths.empty()) paths.push_back("");
-    if (front)
-        paths.insert(paths.begin(), std::move(p));
-    else
-        paths.push_back(std::move(p));
+    {
+        std::unique_lock lock(impl_->mutex);
+        auto& paths = impl_->paths;
+        // The asset root is implicitly last; putting a folder in front of it must
+        // keep it there, so an explicit list starts with it when it was implicit.
+        if (!front && paths.empty()) paths.push_back("");
+        if (front)
+            paths.insert(paths.begin(), std::move(p));
+        else
+            paths.push_back(std::move(p));
+    }
+    impl_->clearCache();
+}
+
+void FileUtils::clearPathCache() {
+    impl_->clearCache();
 }
 
 std::vector<std::string> FileUtils::searchPaths() const {
@@ -187,34 +242,106 @@ std::vector<std::string> FileUtils::searchPaths() const {
     return impl_->resolvedPaths();
 }
 
-std::string FileUtils::fullPathForFilename(std::string_view name) const {
+// The first existing candidate along the search paths, through the cache.
+// The generation is read before the folders: an answer found with folders that
+// changed meanwhile is not kept (the change's clearing comes with a new generation).
+FileUtils::Found FileUtils::find(std::string_view name) const {
     if (name.empty()) return {};
     if (isAbsolute(name)) {
         std::string path(name);
-        return kindOf(path) == Kind::None ? std::string() : path;
+        const Kind kind = kindOf(path);
+        if (kind == Kind::None) return {};
+        return {std::move(path), kind == Kind::File, kind == Kind::Directory};
+    }
+    Impl& impl = *impl_;
+    const uint64_t changed = g_filesChanged.load(std::memory_order_acquire);
+    uint64_t generation;
+    {
+        std::shared_lock lock(impl.cacheMutex);
+        if (impl.cacheFilesChanged == changed) {
+            if (auto it = impl.cache.find(name); it != impl.cache.end())
+                return {it->second.path, it->second.kind == Kind::File,
+                        it->second.kind == Kind::Directory};
+        }
+        generation = impl.cacheGeneration;
     }
     std::vector<std::string> folders;
     {
-        std::shared_lock lock(impl_->mutex);
-        folders = impl_->resolvedPaths();
+        std::shared_lock lock(impl.mutex);
+        folders = impl.resolvedPaths();
     }
+    Impl::Resolved found;
     for (const auto& folder : folders) {
         std::string candidate = folder;
         candidate.append(name);
-        if (kindOf(candidate) != Kind::None) return candidate;
+        const Kind kind = kindOf(candidate);
+        if (kind != Kind::None) {
+            found = {std::move(candidate), kind};
+            break;
+        }
     }
-    return {};
+    {
+        std::unique_lock lock(impl.cacheMutex);
+        if (changed > impl.cacheFilesChanged) { // files changed since the entries were made
+            impl.cache.clear();
+            impl.cacheFilesChanged = changed;
+        }
+        if (generation == impl.cacheGeneration && changed == impl.cacheFilesChanged) {
+            if (impl.cache.size() >= kMaxCachedNames) impl.cache.clear();
+            impl.cache.try_emplace(std::string(name), found);
+        }
+    }
+    return {std::move(found.path), found.kind == Kind::File, found.kind == Kind::Directory};
+}
+
+std::string FileUtils::fullPathForFilename(std::string_view name) const {
+    return find(name).path;
 }
 
 bool FileUtils::isFileExist(std::string_view name) const {
-    return kindOf(fullPathForFilename(name)) == Kind::File;
+    return find(name).file;
 }
 
 bool FileUtils::isDirectoryExist(std::string_view name) const {
-    return kindOf(fullPathForFilename(name)) == Kind::Directory;
+    return find(name).directory;
+}
+
+FileStamp FileUtils::stampOf(const std::string& fullPath) {
+    // Time stamps of files come from a clock that may tick only every few
+    // milliseconds; two seconds covers every file system in use.
+    constexpr long long kSettle = 2'000'000'000LL;
+    FileStamp stamp;
+    struct stat st;
+    if (fullPath.empty() || ::stat(fullPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return stamp;
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    auto ns = [](const struct timespec& t) {
+        return (long long)t.tv_sec * 1'000'000'000LL + t.tv_nsec;
+    };
+    stamp.exists = true;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = static_cast<unsigned long long>(st.st_size);
+    stamp.modified = ns(st.st_mtim);
+    stamp.changed = ns(st.st_ctim);
+    const long long latest = std::max(stamp.modified, stamp.changed);
+    stamp.settled = latest < ns(now) - kSettle;
+    return stamp;
 }
 
 bool FileUtils::readFile(std::string_view name, std::string& out) const {
+    if (isAbsolute(name)) { // opened as it stands: no separate check that it exists
+        std::string path(name), why;
+        bool missing = false;
+        if (readWhole(path, out, why, &missing)) return true;
+        if (missing)
+            ENG_WARN(kTag, "file not found: %s", path.c_str());
+        else
+            ENG_WARN(kTag, "cannot read %s: %s", path.c_str(), why.c_str());
+        out.clear();
+        return false;
+    }
     std::string path = fullPathForFilename(name);
     if (path.empty()) {
         ENG_WARN(kTag, "file not found: %.*s", static_cast<int>(name.size()), name.data());
@@ -271,9 +398,13 @@ bool FileUtils::writeFile(std::string_view path, std::string_view bytes) const {
     bool ok = writeAll(fd, bytes);
     int savedErrno = errno;
     ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(temp.c_str(), target.c_str()) == 0) return true;
+    if (ok && ::rename(temp.c_str(), target.c_str()) == 0) {
+        noteFilesChanged();
+        return true;
+    }
     if (ok) savedErrno = errno;
     ::unlink(temp.c_str());
+    noteFilesChanged(); // folders may have been made
     ENG_WARN(kTag, "cannot write %s: %s", target.c_str(), std::strerror(savedErrno));
     return false;
 }
@@ -282,7 +413,10 @@ bool FileUtils::removeFile(std::string_view path) const {
     std::string target = writePathFor(path);
     if (target.empty()) return false;
     std::error_code ec;
-    if (fs::remove(target, ec)) return true;
+    if (fs::remove(target, ec)) {
+        noteFilesChanged();
+        return true;
+    }
     ENG_WARN(kTag, "cannot remove %s%s%s", target.c_str(), ec ? ": " : ": not there",
              ec ? ec.message().c_str() : "");
     return false;

@@ -16,6 +16,12 @@
 // store) is joined to one of them only through `pathInFolder`, which refuses
 // anything that could reach outside the folder.
 //
+// What a relative name resolves to is remembered, found or not, so asking again
+// costs no file-system check. The memory is cleared when the search paths or the
+// asset root change and whenever anything is written, removed or made through
+// the file utilities or saved as a picture; a file put into the asset folders by
+// other means is seen after clearPathCache() (or noteFilesChanged()).
+//
 // Every look-up and read is safe from any thread: the preloader reads files on
 // its worker threads while the engine thread does too. Changing the search
 // paths or the folders is for the engine thread (start-up, between scenes);
@@ -26,6 +32,23 @@
 #include <vector>
 
 namespace eng {
+
+// What a file looks like from outside, enough to tell that it changed: caches of
+// what was made from a file keep the stamp taken before reading it.
+struct FileStamp {
+    unsigned long long device = 0, inode = 0, size = 0;
+    long long modified = 0, changed = 0; // nanoseconds since 1970
+    bool exists = false;
+    // Last changed well before the stamp was taken: any later change shows in the
+    // times, however coarse the file system's clock. A file changed just before
+    // may change again within the same tick unseen, so its contents must be
+    // compared instead.
+    bool settled = false;
+    bool sameAs(const FileStamp& o) const {
+        return exists && o.exists && device == o.device && inode == o.inode && size == o.size &&
+               modified == o.modified && changed == o.changed;
+    }
+};
 
 class FileUtils {
   public:
@@ -49,6 +72,11 @@ class FileUtils {
     void addSearchPath(std::string_view path, bool front = false);
     // The folders tried, in order, each ending in "/".
     std::vector<std::string> searchPaths() const;
+    // Forgets what names resolved to (this instance).
+    void clearPathCache();
+    // Tells every instance that files may have appeared or gone (their memory of
+    // resolved names is dropped at the next look-up).
+    static void noteFilesChanged();
 
     // The first existing file or folder for the name along the search paths,
     // or the name itself when absolute and existing; empty text when nowhere.
@@ -56,6 +84,8 @@ class FileUtils {
     // A regular file / a folder for the name (search paths apply).
     bool isFileExist(std::string_view name) const;
     bool isDirectoryExist(std::string_view name) const;
+    // The stamp of a file by its full path (no search paths); not `exists` when missing.
+    static FileStamp stampOf(const std::string& fullPath);
 
     // ---- reading -----------------------------------------------------------
     // The whole file into `out`; false with a log line when missing or unreadable.
@@ -98,6 +128,13 @@ class FileUtils {
     static std::string defaultUserDataFolder(std::string_view appName);
 
   private:
+    struct Found {
+        std::string path; // empty when nowhere
+        bool file = false;
+        bool directory = false;
+    };
+    Found find(std::string_view name) const;
+
     struct Impl;
     Impl* impl_;
 };

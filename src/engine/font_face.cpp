@@ -79,8 +79,19 @@ std::shared_ptr<FontFace> FontFace::get(const std::string& file, int pixelSize) 
     pixelSize = std::clamp(pixelSize, 1, 1024);
     Library& lib = library();
     if (!lib.ft) return nullptr;
+    // The usual case: that very file was read before at that size (its bytes are
+    // kept, so an absolute name needs no look at the disk).
+    auto known = [&](const std::string& path) -> std::shared_ptr<FontFace> {
+        std::lock_guard<std::mutex> lock(lib.mutex);
+        auto it = lib.faces.find(std::make_pair(path, pixelSize));
+        return it == lib.faces.end() ? nullptr : it->second;
+    };
+    if (!file.empty() && file.front() == '/')
+        if (auto face = known(file)) return face;
     std::string path =
         file.empty() ? std::string() : FileUtils::instance().fullPathForFilename(file);
+    if (!path.empty())
+        if (auto face = known(path)) return face;
     std::vector<std::string> candidates;
     if (!path.empty()) candidates.push_back(path);
     const std::string fallback = defaultFontPath(nameSaysBold(file));
@@ -135,6 +146,7 @@ FontFace::FontFace(std::unique_ptr<Impl> impl, std::string path, int pixelSize)
     ascender_ = round26(m.ascender);
     descender_ = -round26(m.descender);
     lineHeight_ = std::max(1, round26(m.height));
+    hasKerning_ = FT_HAS_KERNING(impl_->face);
 }
 
 FontFace::~FontFace() {
@@ -146,11 +158,11 @@ FontFace::Cached& FontFace::load(char32_t code) {
     Cached& c = glyphs_[code];
     if (c.loaded) return c;
     c.loaded = true;
+    const FT_UInt index = glyphIndex(code);
     std::lock_guard<std::mutex> lock(library().mutex);
     FT_Face face = impl_->face;
     // A letter the font lacks shows its missing-glyph box (index 0), so the text
     // keeps its length and the gap is visible; control characters show nothing.
-    const FT_UInt index = FT_Get_Char_Index(face, FT_ULong(code));
     if (index == 0 && code < 0x20) return c;
     if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0) return c;
     c.advance = float(round26(face->glyph->advance.x));
@@ -165,19 +177,36 @@ float FontFace::advance(char32_t code) {
 }
 
 bool FontFace::hasGlyph(char32_t code) {
-    std::lock_guard<std::mutex> lock(library().mutex);
-    return FT_Get_Char_Index(impl_->face, FT_ULong(code)) != 0;
+    std::lock_guard<std::mutex> own(mutex_);
+    return glyphIndex(code) != 0;
+}
+
+unsigned FontFace::glyphIndex(char32_t code) {
+    if (auto it = indices_.find(code); it != indices_.end()) return it->second;
+    FT_UInt index;
+    {
+        std::lock_guard<std::mutex> lock(library().mutex);
+        index = FT_Get_Char_Index(impl_->face, FT_ULong(code));
+    }
+    indices_.emplace(code, index);
+    return index;
 }
 
 float FontFace::kerning(char32_t left, char32_t right) {
-    std::lock_guard<std::mutex> lock(library().mutex);
-    FT_Face face = impl_->face;
-    if (!FT_HAS_KERNING(face)) return 0;
-    FT_Vector delta{};
-    if (FT_Get_Kerning(face, FT_Get_Char_Index(face, FT_ULong(left)),
-                       FT_Get_Char_Index(face, FT_ULong(right)), FT_KERNING_DEFAULT, &delta) != 0)
-        return 0;
-    return float(round26(delta.x));
+    if (!hasKerning_) return 0;
+    std::lock_guard<std::mutex> own(mutex_);
+    const uint64_t key = uint64_t(left) << 32 | uint64_t(right);
+    if (auto it = kernings_.find(key); it != kernings_.end()) return it->second;
+    const FT_UInt a = glyphIndex(left), b = glyphIndex(right);
+    float value = 0;
+    {
+        std::lock_guard<std::mutex> lock(library().mutex);
+        FT_Vector delta{};
+        if (FT_Get_Kerning(impl_->face, a, b, FT_KERNING_DEFAULT, &delta) == 0)
+            value = float(round26(delta.x));
+    }
+    kernings_.emplace(key, value);
+    return value;
 }
 
 const GlyphBitmap& FontFace::glyph(char32_t code) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -63,15 +64,20 @@ class FontFace {
         GlyphBitmap fill;
         bool loaded = false;
     };
-    Cached& load(char32_t code); // with mutex_ held
+    Cached& load(char32_t code);        // with mutex_ held
+    unsigned glyphIndex(char32_t code); // with mutex_ held
 
     std::unique_ptr<Impl> impl_;
     std::string path_;
     int pixelSize_;
     int ascender_ = 0, descender_ = 0, lineHeight_ = 0;
     std::mutex mutex_;
+    bool hasKerning_ = false;
     std::map<char32_t, Cached> glyphs_;
     std::map<std::pair<char32_t, int>, GlyphBitmap> outlines_;
+    // Text is measured again at every change of a label: the font's answers are kept.
+    std::unordered_map<char32_t, unsigned> indices_;
+    std::unordered_map<uint64_t, float> kernings_; // left << 32 | right
 };
 
 } // namespace eng

@@ -1,5 +1,6 @@
 #include "engine/image.h"
 
+#include "engine/file_utils.h"
 #include "engine/image_codecs.h"
 #include "engine/log.h"
 
@@ -148,6 +149,7 @@ bool Image::saveToFile(const std::string& path, bool keepAlpha) const {
     }
     bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
     ok = (std::fclose(f) == 0) && ok;
+    FileUtils::noteFilesChanged(); // a name missing before may now be there
     if (!ok) ENG_WARN(kTag, "writing \"%s\" failed", path.c_str());
     return ok;
 }

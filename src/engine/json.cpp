@@ -109,14 +109,24 @@ JsonValue::Type JsonValue::type() const {
 
 JsonValue JsonValue::operator[](std::string_view key) const {
     JsonValue result;
-    if (type() != Type::Object) return result;
-    dom::object object = load<dom::element>(element_).get_object().value_unsafe();
-    for (auto field : object) {
-        if (field.key == key) {
-            store(result.element_, field.value);
-            result.present_ = true;
-            break;
+    if (!present_) return result;
+    const dom::element element = load<dom::element>(element_);
+    if (element.type() != dom::element_type::OBJECT) return result;
+    const dom::object object = element.get_object().value_unsafe();
+    // Readers ask for many members of the same objects, most of them missing:
+    // the length (kept beside each key) and the first letter rule out nearly every
+    // member before a full comparison.
+    const size_t length = key.size();
+    const char* wanted = key.data();
+    for (auto it = object.begin(), end = object.end(); it != end; ++it) {
+        if (it.key_length() != length) continue;
+        if (length != 0) {
+            const char* name = it.key_c_str();
+            if (name[0] != wanted[0] || std::memcmp(name, wanted, length) != 0) continue;
         }
+        store(result.element_, it.value());
+        result.present_ = true;
+        break;
     }
     return result;
 }

@@ -1,15 +1,18 @@
 #include "engine/particle_system.h"
 
 #include "engine/base64.h"
+#include "engine/director.h"
 #include "engine/file_utils.h"
 #include "engine/inflate.h"
 #include "engine/log.h"
+#include "engine/parsed_file_cache.h"
 #include "engine/random.h"
 #include "engine/renderer.h"
 #include "engine/texture_cache.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace eng {
 
@@ -28,6 +31,39 @@ std::string folderOf(const std::string& path) {
 Color4F colorFrom(const PlistValue& d, const std::string& prefix) {
     return {d.getFloat(prefix + "Red"), d.getFloat(prefix + "Green"), d.getFloat(prefix + "Blue"),
             d.getFloat(prefix + "Alpha")};
+}
+
+// Parsed particle files: a layout or a scene makes the same emitters again and
+// again, and reading and parsing the file is most of making one. Only
+// dictionaries are kept. The director's purge drops them all.
+ParsedFileCache<PlistValue>& definitions() {
+    static ParsedFileCache<PlistValue>* cache = [] {
+        auto* made = new ParsedFileCache<PlistValue>; // never destroyed: emitters may be made late
+        Director::instance().addPurgeHandler([made] { made->clear(); });
+        return made;
+    }();
+    return *cache;
+}
+
+// Null when the file cannot be read or is no dictionary (with the readers' log lines).
+std::shared_ptr<const PlistValue> definitionOf(const std::string& file) {
+    const std::string path = FileUtils::instance().fullPathForFilename(file);
+    if (path.empty()) {
+        std::string text;
+        FileUtils::instance().readFile(file, text); // for its log line
+        return nullptr;
+    }
+    return definitions().get(path,
+                             [&](const std::string& text) -> std::shared_ptr<const PlistValue> {
+                                 std::string why;
+                                 PlistValue parsed = parsePlist(text, &why);
+                                 if (!parsed.exists()) {
+                                     ENG_WARN("Plist", "%s: %s", file.c_str(), why.c_str());
+                                     return nullptr;
+                                 }
+                                 if (!parsed.isDict()) return nullptr;
+                                 return std::make_shared<const PlistValue>(std::move(parsed));
+                             });
 }
 } // namespace
 
@@ -60,13 +96,13 @@ bool ParticleSystem::initWithTotalParticles(int count) {
 }
 
 bool ParticleSystem::initWithFile(const std::string& plistFile) {
-    PlistValue dictionary = readPlistFile(plistFile);
-    if (!dictionary.isDict()) {
+    const std::shared_ptr<const PlistValue> dictionary = definitionOf(plistFile);
+    if (!dictionary) {
         ENG_WARN(kTag, "cannot read the particle file \"%s\"", plistFile.c_str());
         return false;
     }
     plistFile_ = plistFile;
-    return initWithDictionary(dictionary, folderOf(plistFile));
+    return initWithDictionary(*dictionary, folderOf(plistFile));
 }
 
 bool ParticleSystem::initWithDictionary(const PlistValue& d, const std::string& folder) {

@@ -1,11 +1,15 @@
 #include "engine/file_utils.h"
+#include "engine/font_face.h"
+#include "engine/parsed_file_cache.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -138,6 +142,85 @@ TEST(FileUtilsFolders, UnsetWritableFolderIsAFreshTemporaryOneRemovedAfterwards)
     EXPECT_FALSE(fs::exists(made));
     EXPECT_NE(FileUtils::defaultUserDataFolder("ballgame").find("ballgame/"), std::string::npos);
     EXPECT_EQ(FileUtils::defaultUserDataFolder("../x").find(".."), std::string::npos);
+}
+
+// Answers are remembered, missing names too, but never outlive what they depend on.
+TEST_F(FileUtilsTest, RememberedAnswersFollowWritesRootsAndClearing) {
+    EXPECT_EQ(files.fullPathForFilename("late.txt"), "");
+    EXPECT_FALSE(files.isFileExist("late.txt"));
+    ASSERT_TRUE(files.writeFile(assets.file("late.txt"), "late")); // through the file utilities
+    EXPECT_EQ(files.fullPathForFilename("late.txt"), assets.file("late.txt"));
+    EXPECT_EQ(files.getStringFromFile("late.txt"), "late");
+
+    EXPECT_FALSE(files.isDirectoryExist("made"));
+    fs::create_directories(assets.file("made")); // behind the file utilities' back
+    EXPECT_FALSE(files.isDirectoryExist("made"));
+    files.clearPathCache();
+    EXPECT_TRUE(files.isDirectoryExist("made"));
+    EXPECT_FALSE(files.isFileExist("made"));
+
+    // Another root answers for itself at once.
+    testsupport::TempDir other;
+    std::ofstream(other.file("a.txt")) << "other a";
+    files.setAssetRoot(other.str());
+    EXPECT_EQ(files.getStringFromFile("a.txt"), "other a");
+    EXPECT_FALSE(files.isFileExist("b.txt"));
+    files.setAssetRoot(assets.str());
+    EXPECT_TRUE(files.isFileExist("b.txt"));
+
+    // A file removed through any instance is missing for every instance.
+    ASSERT_TRUE(files.isFileExist("late.txt"));
+    ASSERT_TRUE(FileUtils::instance().removeFile(assets.file("late.txt")));
+    EXPECT_FALSE(files.isFileExist("late.txt"));
+}
+
+// A cached value is made again whenever the file's bytes change, even when the
+// file keeps its size and is rewritten within one tick of the file system's clock,
+// and a file left alone for a while is known by its stamp without being read.
+TEST_F(FileUtilsTest, ParsedFileCacheMakesAgainOnlyWhatChanged) {
+    eng::ParsedFileCache<std::string> cache;
+    int made = 0;
+    auto get = [&](const std::string& path) {
+        return cache.get(path, [&](const std::string& text) {
+            ++made;
+            return text == "bad" ? nullptr : std::make_shared<const std::string>(text);
+        });
+    };
+    const std::string path = assets.file("value.txt");
+    std::ofstream(path) << "one";
+    auto first = get(path);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(*first, "one");
+    EXPECT_EQ(get(path), first); // the same bytes: nothing made
+    EXPECT_EQ(made, 1);
+    std::ofstream(path) << "two"; // the same size, at once
+    ASSERT_TRUE(get(path));
+    EXPECT_EQ(*get(path), "two");
+    EXPECT_EQ(made, 2);
+
+    // A file's stamp is settled only once it has been left alone for a while (its
+    // change time cannot be set back), and any later change shows in the stamp.
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(path, old);
+    EXPECT_FALSE(FileUtils::stampOf(path).settled);
+    EXPECT_EQ(*get(path), "two");
+    EXPECT_EQ(made, 2);
+    const eng::FileStamp stamp = FileUtils::stampOf(path);
+    std::ofstream(path) << "six";
+    EXPECT_FALSE(FileUtils::stampOf(path).sameAs(stamp));
+    EXPECT_EQ(*get(path), "six");
+    EXPECT_TRUE(FileUtils::stampOf(eng::FontFace::defaultFontPath()).settled); // installed long ago
+
+    // Unusable text and missing files are not kept.
+    std::ofstream(path) << "bad";
+    const int madeBefore = made;
+    EXPECT_EQ(get(path), nullptr);
+    EXPECT_EQ(get(path), nullptr);
+    EXPECT_EQ(made, madeBefore + 2);
+    testsupport::LogCapture log;
+    EXPECT_EQ(get(assets.file("none.txt")), nullptr);
+    EXPECT_TRUE(log.contains("none.txt"));
+    EXPECT_FALSE(FileUtils::stampOf(assets.file("none.txt")).exists);
 }
 
 // Worker threads read while the engine thread changes the search paths and writes.
