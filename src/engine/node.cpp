@@ -307,8 +307,7 @@ void Node::setCameraMask(unsigned short mask, bool applyChildren) {
 
 // --- transforms ------------------------------------------------------------
 
-const AffineTransform& Node::nodeToParentTransform() const {
-    if (!transformDirty_) return transform_;
+const AffineTransform& Node::computeNodeToParentTransform() const {
     float x = position_.x, y = position_.y;
     if (ignoreAnchorPointForPosition_) {
         x += anchorPointInPoints_.x;
@@ -460,7 +459,9 @@ void Node::disableCascadeColor() {
 
 // --- drawing ---------------------------------------------------------------
 
-uint32_t Node::processParentFlags(const AffineTransform& parentToWorld, uint32_t parentFlags) {
+// Inlined into visit: it runs for every node of every frame.
+inline __attribute__((always_inline)) uint32_t
+Node::updateVisitFlags(const AffineTransform& parentToWorld, uint32_t parentFlags) {
     uint32_t flags = parentFlags;
     if (transformUpdated_) flags |= kFlagTransformDirty;
     if (contentSizeDirty_) flags |= kFlagContentSizeDirty;
@@ -478,13 +479,21 @@ uint32_t Node::processParentFlags(const AffineTransform& parentToWorld, uint32_t
     return flags;
 }
 
+uint32_t Node::processParentFlags(const AffineTransform& parentToWorld, uint32_t parentFlags) {
+    return updateVisitFlags(parentToWorld, parentFlags);
+}
+
 void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, uint32_t parentFlags) {
     if (!visible_) return;
-    uint32_t flags = processParentFlags(parentToWorld, parentFlags);
-    if (children_.empty()) {
+    const uint32_t flags = updateVisitFlags(parentToWorld, parentFlags);
+    // Most nodes are leaves: their path stays short, the walk over children is apart.
+    if (children_.empty())
         draw(renderer, modelView_, flags);
-        return;
-    }
+    else
+        visitChildren(renderer, flags);
+}
+
+__attribute__((noinline)) void Node::visitChildren(Renderer& renderer, uint32_t flags) {
     TreeWalkGuard guard;
     sortAllChildren();
     std::vector<Node*>& scratch = visitScratch();

@@ -147,7 +147,10 @@ class Node : public Ref {
     virtual void setCameraMask(unsigned short mask, bool applyChildren = true);
 
     // --- transforms ---------------------------------------------------------
-    const AffineTransform& nodeToParentTransform() const;
+    // Kept between changes: most nodes keep their transform from frame to frame.
+    const AffineTransform& nodeToParentTransform() const {
+        return transformDirty_ ? computeNodeToParentTransform() : transform_;
+    }
     AffineTransform parentToNodeTransform() const { return nodeToParentTransform().inverted(); }
     AffineTransform nodeToWorldTransform() const;
     AffineTransform worldToNodeTransform() const { return nodeToWorldTransform().inverted(); }
@@ -249,6 +252,9 @@ class Node : public Ref {
   private:
     friend class EventDispatcher;
 
+    const AffineTransform& computeNodeToParentTransform() const;
+    uint32_t updateVisitFlags(const AffineTransform& parentToWorld, uint32_t parentFlags);
+    void visitChildren(Renderer& renderer, uint32_t flags);
     void insertChild(Node* child, int localZOrder);
     void detachChild(size_t index, bool cleanup);
     void updateCascadeOpacity();
