@@ -239,6 +239,14 @@ void fetchSpan(const TexelWindow& w, bool bilinear, uint32_t u, uint32_t v, uint
         u += du * uint32_t(wide);
         v += dv * uint32_t(wide);
     }
+    if (bilinear && i < count && wideKernelsActive()) {
+        // The last few pixels as a block of eight: each pixel's sum depends on its
+        // own coordinates only, and reads past the span stay inside the window.
+        Word block[8];
+        avx2::fetchBilinear(w, u, v, du, dv, 8, block);
+        std::memcpy(out + i, block, size_t(count - i) * sizeof(Word));
+        return;
+    }
     if (bilinear) {
         for (; i < count; ++i, u += du, v += dv)
             out[i] =

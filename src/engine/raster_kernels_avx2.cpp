@@ -4,6 +4,8 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #define ENG_AVX2 __attribute__((target("avx2")))
@@ -109,6 +111,134 @@ ENG_AVX2 inline __m256i acrossPairs(__m256i top, __m256i bottom, __m256i wy, __m
     return _mm256_srli_epi32(_mm256_madd_epi16(d, wx), 14);
 }
 
+// Spans along a texture row (no vertical step) that step at most two texels per
+// pixel, the usual case of upright pictures drawn at about their size or larger.
+// The rows above and below the sample line and their vertical weight are the same
+// for the whole span, so the vertical blend of each texel column is worked out
+// once, into two planes (red and blue, green and alpha, 16 bits each), and each
+// pixel only blends two neighbours of a plane across: with eight pixels reaching
+// at most sixteen columns, the neighbours come from two registers by permutes
+// instead of memory reads. The planes cover every column the span's samples name,
+// those outside the window holding its edge column: a sample between two equal
+// columns gives that column whatever its weight, which is exactly what the
+// clamped reads of fetchBilinear give. The sums are those of fetchBilinear, term
+// for term.
+constexpr int kRowChunk = 256;                    // pixels per pass
+constexpr int kRowPlane = 2 * kRowChunk + 2 + 16; // columns a pass may name, padded
+
+ENG_AVX2 inline __m256i load8(const uint32_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// The plane's values at the left and right columns of eight pixels (0..15 from `plane`).
+ENG_AVX2 inline void neighbours(const uint32_t* plane, __m256i left, __m256i right,
+                                __m256i leftHigh, __m256i rightHigh, __m256i& l8, __m256i& r8) {
+    const __m256i p0 = load8(plane), p1 = load8(plane + 8);
+    l8 = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(p0, left),
+                            _mm256_permutevar8x32_epi32(p1, left), leftHigh);
+    r8 = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(p0, right),
+                            _mm256_permutevar8x32_epi32(p1, right), rightHigh);
+}
+
+inline int32_t columnOf(uint32_t at) {
+    return int32_t(at - 0x8000u) >> 16;
+}
+
+// The horizontal half of fetchBilinearRowChunk, from planes whose entry 0 is column `lo`.
+// Narrow: at most one texel a step, so eight pixels' left columns lie within the
+// eight from the block's first, and their right ones within the eight after it.
+template <bool Narrow>
+ENG_AVX2 inline void blendAcrossRow(uint32_t u, uint32_t du, int count, int lo,
+                                    const uint32_t* rbPlane, const uint32_t* agPlane, Word* out) {
+    Lanes l = start(u, 0, du, 0);
+    const __m256i half = _mm256_set1_epi32(0x8000);
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i seven = _mm256_set1_epi32(0x7F);
+    const __m256i w128 = _mm256_set1_epi32(128);
+    const uint32_t firstLane = int32_t(du) >= 0 ? 0 : 7;
+    for (int i = 0; i < count; i += 8) {
+        const __m256i x = _mm256_sub_epi32(l.u, half);
+        const __m256i wx = _mm256_and_si256(_mm256_srli_epi32(x, 9), seven);
+        // The block's columns from its first one: 0..7 (narrow) or 0..14 for the left texels.
+        const int first = columnOf(u + du * (uint32_t(i) + firstLane));
+        const __m256i left = _mm256_sub_epi32(_mm256_srai_epi32(x, 16), _mm256_set1_epi32(first));
+        const uint32_t* rb = rbPlane + (first - lo);
+        const uint32_t* ag = agPlane + (first - lo);
+        __m256i lRb, rRb, lAg, rAg;
+        if constexpr (Narrow) {
+            lRb = _mm256_permutevar8x32_epi32(load8(rb), left);
+            rRb = _mm256_permutevar8x32_epi32(load8(rb + 1), left);
+            lAg = _mm256_permutevar8x32_epi32(load8(ag), left);
+            rAg = _mm256_permutevar8x32_epi32(load8(ag + 1), left);
+        } else {
+            const __m256i right = _mm256_add_epi32(left, one);
+            const __m256i leftHigh = _mm256_cmpgt_epi32(left, _mm256_set1_epi32(7));
+            const __m256i rightHigh = _mm256_cmpgt_epi32(right, _mm256_set1_epi32(7));
+            neighbours(rb, left, right, leftHigh, rightHigh, lRb, rRb);
+            neighbours(ag, left, right, leftHigh, rightHigh, lAg, rAg);
+        }
+        const __m256i wpair =
+            _mm256_or_si256(_mm256_sub_epi32(w128, wx), _mm256_slli_epi32(wx, 16));
+        const __m256i wlo = _mm256_unpacklo_epi32(wpair, wpair);
+        const __m256i whi = _mm256_unpackhi_epi32(wpair, wpair);
+        __m256i rbOut = across(lRb, rRb, wlo, whi), agOut = across(lAg, rAg, wlo, whi);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_or_si256(rbOut, _mm256_slli_epi32(agOut, 8)));
+        l.u = _mm256_add_epi32(l.u, l.du8);
+    }
+}
+
+ENG_AVX2 void fetchBilinearRowChunk(const TexelWindow& w, uint32_t u, uint32_t v, uint32_t du,
+                                    int count, Word* out) {
+    const int32_t y = int32_t(v - 0x8000u);
+    const int iy = y >> 16;
+    const int wy = int((uint32_t(y) >> 9) & 0x7F);
+    const uint32_t* top = w.pixels + std::clamp(iy, w.y0, w.y1m) * w.stride;
+    const uint32_t* bottom = w.pixels + std::clamp(iy + 1, w.y0, w.y1m) * w.stride;
+    // Every column named, through the right texel of the last pair.
+    const int a = columnOf(u), b = columnOf(u + du * uint32_t(count - 1));
+    const int lo = std::min(a, b), hi = std::max(a, b) + 1;
+
+    // t * (128 - wy) + d * wy per channel, as down() computes it.
+    auto blend = [wy](uint32_t t, uint32_t d, int shift) {
+        const uint32_t c0 = (t >> shift) & 0xFF, c1 = (t >> (shift + 16)) & 0xFF;
+        const uint32_t e0 = (d >> shift) & 0xFF, e1 = (d >> (shift + 16)) & 0xFF;
+        return (c0 * uint32_t(128 - wy) + e0 * uint32_t(wy)) |
+               (c1 * uint32_t(128 - wy) + e1 * uint32_t(wy)) << 16;
+    };
+    alignas(32) uint32_t rbPlane[kRowPlane], agPlane[kRowPlane];
+    auto column = [&](int x, int k) {
+        rbPlane[k] = blend(top[x], bottom[x], 0);
+        agPlane[k] = blend(top[x], bottom[x], 8);
+    };
+    const int inFirst = std::max(lo, w.x0), inLast = std::min(hi, w.x1m);
+    int k = 0;
+    for (; k < hi - lo + 1 && lo + k < inFirst; ++k) // left of the window: its first column
+        column(w.x0, k);
+    if (inFirst <= inLast) {
+        const __m256i rbMask = _mm256_set1_epi32(0x00FF00FF);
+        const __m256i wy2 = _mm256_set1_epi32(wy | wy << 16);
+        for (; lo + k + 7 <= inLast; k += 8) {
+            const __m256i t = load8(top + lo + k), d = load8(bottom + lo + k);
+            _mm256_storeu_si256(
+                reinterpret_cast<__m256i*>(rbPlane + k),
+                down(_mm256_and_si256(t, rbMask), _mm256_and_si256(d, rbMask), wy2));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(agPlane + k),
+                                down(_mm256_and_si256(_mm256_srli_epi32(t, 8), rbMask),
+                                     _mm256_and_si256(_mm256_srli_epi32(d, 8), rbMask), wy2));
+        }
+        for (; lo + k <= inLast; ++k)
+            column(lo + k, k);
+    }
+    for (; k < hi - lo + 1; ++k) // right of the window: its last column
+        column(w.x1m, k);
+
+    if (int32_t(du) <= 0x10000 && int32_t(du) >= -0x10000)
+        blendAcrossRow<true>(u, du, count, lo, rbPlane, agPlane, out);
+    else
+        blendAcrossRow<false>(u, du, count, lo, rbPlane, agPlane, out);
+}
+
 } // namespace
 
 ENG_AVX2 void fetchNearest(const TexelWindow& w, uint32_t u, uint32_t v, uint32_t du, uint32_t dv,
@@ -139,6 +269,17 @@ ENG_AVX2 void fetchBilinear(const TexelWindow& w, uint32_t u, uint32_t v, uint32
                             int count, Word* out) {
     if (w.x1m == w.x0) {
         fetchBilinearSingle(w, u, v, du, dv, count, out);
+        return;
+    }
+    // Along a row, at most two texels a step, and no coordinate wrapping around
+    // within the span (so texel columns only grow, or only shrink, along it).
+    const int64_t step = int32_t(du), from = int32_t(u), to = from + step * count;
+    constexpr int64_t kLow = int64_t(INT32_MIN) + 0x10000, kHigh = INT32_MAX;
+    if (dv == 0 && step <= 0x20000 && step >= -0x20000 && std::min(from, to) >= kLow &&
+        std::max(from, to) <= kHigh) {
+        for (int done = 0; done < count; done += kRowChunk)
+            fetchBilinearRowChunk(w, u + du * uint32_t(done), v, du,
+                                  std::min(kRowChunk, count - done), out + done);
         return;
     }
     Lanes l = start(u, v, du, dv);

@@ -77,6 +77,49 @@ TEST(RasterKernels, WideTextureReadsEqualSinglePixelReads) {
     EXPECT_TRUE(raster::wideKernelsActive() || !__builtin_cpu_supports("avx2"));
 }
 
+// Spans along a texture row are blended from columns worked out once per span:
+// long spans (several passes), steps up to two texels either way, and samples
+// running off either side of the window must still give the per-pixel bytes.
+TEST(RasterKernels, RowSpansEqualSinglePixelReads) {
+    const int w = 300, h = 9;
+    std::vector<uint32_t> texels = randomPixels(size_t(w) * h, 21);
+    struct Case {
+        int x0, x1m;        // the window's columns
+        double start, step; // texels
+        int count;
+    };
+    const Case cases[] = {
+        {0, w - 1, 3.25, 0.6667, 700},   // an enlarged picture, three passes
+        {0, w - 1, 290.5, -0.6667, 517}, // flipped
+        {0, w - 1, -20.0, 1.0, 333},     // in from the left, exactly a texel a step
+        {10, 40, 35.3, 1.0, 40},         // out past the right edge
+        {10, 40, 20.0, -2.0, 64},        // two texels a step, off the left edge
+        {10, 40, 5.0, 1.97, 96},         // wider steps across the whole window
+        {100, 101, 99.0, 0.1, 45},       // a window of two columns
+        {0, w - 1, 150.0, 0.0, 19},      // one column all along
+    };
+    std::mt19937 rng(5);
+    for (const Case& c : cases)
+        for (int trial = 0; trial < 4; ++trial) {
+            const raster::TexelWindow tw{texels.data(), w, c.x0, c.x1m, 0, h - 1};
+            const uint32_t u = uint32_t(raster::toFixed(c.start + trial * 0.37));
+            const uint32_t du = uint32_t(raster::toFixed(c.step));
+            const uint32_t v = uint32_t(raster::toFixed(0.3 + trial * 2.6 + (rng() % 100) / 100.0));
+            std::vector<uint32_t> wide(size_t(c.count)), single(size_t(c.count));
+            raster::fetchSpan(tw, true, u, v, du, 0, c.count, wide.data());
+            {
+                WideOff off;
+                for (int i = 0; i < c.count; ++i)
+                    raster::fetchSpan(tw, true, u + du * uint32_t(i), v, du, 0, 1,
+                                      &single[size_t(i)]);
+            }
+            for (int i = 0; i < c.count; ++i)
+                ASSERT_EQ(wide[size_t(i)], single[size_t(i)])
+                    << "start " << c.start << " step " << c.step << " trial " << trial << " pixel "
+                    << i;
+        }
+}
+
 TEST(RasterKernels, BlendKindsMatchTheReferenceOnEveryLaneAndTail) {
     using eng::BlendFunc;
     namespace gl = eng::gl;
