@@ -35,29 +35,39 @@ class PackChecker : public ::testing::Test {
     }
 
     // A copy of the pack in which `path` has `from` replaced by `to` (the
-    // whole file removed when `from` is empty).
+    // whole file removed when `from` is empty). The copy links to the pack's
+    // files where the file system allows it, and the broken file is a new file,
+    // so the pack itself is never changed and no case sees another's change.
     CheckReport checkWith(const std::string& path, const std::string& from, const std::string& to) {
-        std::filesystem::copy(dir_->path(), copy_.path(),
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::path target = copy_.path() / path;
-        if (from.empty()) {
-            std::filesystem::remove(target);
-        } else {
-            std::vector<uint8_t> bytes;
-            EXPECT_TRUE(readFile(target, bytes));
+        namespace fs = std::filesystem;
+        const fs::path root = copy_.path() / std::to_string(copies_++);
+        std::error_code linked;
+        fs::copy(dir_->path(), root,
+                 fs::copy_options::recursive | fs::copy_options::create_hard_links, linked);
+        if (linked) {
+            fs::remove_all(root);
+            fs::copy(dir_->path(), root, fs::copy_options::recursive);
+        }
+        const fs::path target = root / path;
+        std::vector<uint8_t> bytes;
+        if (!from.empty()) {
+            EXPECT_TRUE(readFile(target, bytes)) << path;
+        }
+        fs::remove(target);
+        if (!from.empty()) {
             std::string text(bytes.begin(), bytes.end());
             size_t at = text.find(from);
             EXPECT_NE(at, std::string::npos) << from;
             if (at != std::string::npos) text.replace(at, from.size(), to);
             std::ofstream(target, std::ios::binary | std::ios::trunc) << text;
         }
-        return checkPack(pack_->manifest(), copy_.path());
+        return checkPack(pack_->manifest(), root);
     }
 
     static Pack* pack_;
     static testsupport::TempDir* dir_;
     testsupport::TempDir copy_;
+    int copies_ = 0;
 };
 Pack* PackChecker::pack_ = nullptr;
 testsupport::TempDir* PackChecker::dir_ = nullptr;
