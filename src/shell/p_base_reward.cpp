@@ -13,6 +13,7 @@
 #include "framework/kv_layer_json.h"
 #include "framework/kv_skeleton_animation.h"
 #include "framework/kv_sprite.h"
+#include "framework/kv_utils_particle.h"
 #include "platform/kv_utils.h"
 #include "shell/p_base.h"
 #include "shell/reward_shuffle.h"
@@ -194,7 +195,7 @@ void PBase::onRewardGiftClick(eng::Node* node, bool finishAfter) {
     eng::WeakPtr<KVSkeletonAnimation> ref(picked);
     picked->runAction(eng::Sequence::create(
         eng::MoveTo::create(0.2f, {middleX, picked->positionY()}), eng::CallFunc::create([ref] {
-            SceneParticles::playCentred("particles/p005.plist", ref.get());
+            KVUtils::playParticle("particles/p005.plist", ref.get(), 0, true, true, {0, 0}, 0.8f);
         })));
     const std::string opening = "ani" + picked->getUserString();
     picked->playAnimation(opening, false);
