@@ -3,6 +3,7 @@
 // a phone-sized frame, a recording Java side that names the store, a welcome
 // scene in the registry that can take its time to build, and the files of the "Common" sounds
 // (what the audio engine plays is read back from its record).
+#include "data/common_sound.h"
 #include "data/config_language_setting.h"
 #include "data/sound_template.h"
 #include "engine/audio_engine.h"
@@ -66,6 +67,9 @@ class StartupTest : public ::testing::Test {
         welcomeLoader = std::make_unique<PLoader>(kGameWelcome, &buildWelcome, nullptr);
         eng::FileUtils::instance().addSearchPath(commonSoundFolder().str(), true);
         eng::AudioEngine::instance().stopAll();
+        // Whatever earlier tests of this binary preloaded is let go, so a
+        // launch really preloads the common sounds again.
+        Common::sound.clearAllExcept();
         audioRecord()->clear();
     }
     void TearDown() override {
