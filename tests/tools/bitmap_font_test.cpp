@@ -20,10 +20,10 @@ int field(const std::string& line, const std::string& key) {
 
 TEST(BitmapFont, DescribesEveryGlyphOnItsPage) {
     FontLibrary fonts(KV_DEFAULT_FONT_DIR);
-    BitmapFontSpec spec;
-    spec.pixelSize = 24;
-    spec.codepoints = {' ', 'A', 'g', '7', 0x2605};
-    BitmapFontOutput font = buildBitmapFont(spec, "small.png", fonts);
+    BitmapFontRecipe recipe;
+    recipe.pixelSize = 24;
+    recipe.codepoints = {' ', 'A', 'g', '7', 0x2605};
+    BitmapFontOutput font = buildBitmapFont(recipe, "small.png", fonts);
     ASSERT_TRUE(font.ok) << (font.errors.empty() ? "" : font.errors[0]);
     std::istringstream lines(font.fnt);
     std::string line;
@@ -72,9 +72,9 @@ TEST(BitmapFont, DescribesEveryGlyphOnItsPage) {
 
 TEST(BitmapFont, ReportsGlyphsTheFontLacks) {
     FontLibrary fonts(KV_DEFAULT_FONT_DIR);
-    BitmapFontSpec spec;
-    spec.codepoints = {'A', 0x10fffd};
-    BitmapFontOutput font = buildBitmapFont(spec, "x.png", fonts);
+    BitmapFontRecipe recipe;
+    recipe.codepoints = {'A', 0x10fffd};
+    BitmapFontOutput font = buildBitmapFont(recipe, "x.png", fonts);
     EXPECT_FALSE(font.ok);
     ASSERT_EQ(font.errors.size(), 1u);
     EXPECT_NE(font.errors[0].find("1114109"), std::string::npos);

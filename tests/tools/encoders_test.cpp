@@ -96,10 +96,10 @@ TEST(Sound, KeysGiveShortDistinctRepeatableSounds) {
     std::vector<std::vector<int16_t>> seen;
     for (int i = 0; i < 160; ++i) {
         std::string key = (i % 2 ? "Spa:" : "Common:") + std::to_string(100 + i);
-        SoundSpec spec = soundForKey(key);
-        EXPECT_GE(spec.seconds(), 0.15) << key;
-        EXPECT_LE(spec.seconds(), 0.6) << key;
-        std::vector<int16_t> samples = synthesize(spec);
+        SoundRecipe recipe = soundForKey(key);
+        EXPECT_GE(recipe.seconds(), 0.15) << key;
+        EXPECT_LE(recipe.seconds(), 0.6) << key;
+        std::vector<int16_t> samples = synthesize(recipe);
         EXPECT_EQ(samples, synthesize(soundForKey(key)));
         for (const auto& other : seen)
             EXPECT_NE(other, samples) << key;
@@ -108,18 +108,18 @@ TEST(Sound, KeysGiveShortDistinctRepeatableSounds) {
 }
 
 TEST(Sound, WavFilesReadBackWithTheirLength) {
-    SoundSpec spec = tuneForKey("BGM:001", 1.0);
-    std::vector<int16_t> samples = synthesize(spec);
-    std::vector<uint8_t> wav = encodeWav(samples, spec.sampleRate);
+    SoundRecipe recipe = tuneForKey("BGM:001", 1.0);
+    std::vector<int16_t> samples = synthesize(recipe);
+    std::vector<uint8_t> wav = encodeWav(samples, recipe.sampleRate);
     ASSERT_GT(wav.size(), 44u);
     EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
     int64_t frames = 0;
     int rate = 0;
     ASSERT_TRUE(readSoundInfo(wav, &frames, &rate));
     EXPECT_EQ(frames, static_cast<int64_t>(samples.size()));
-    EXPECT_EQ(rate, spec.sampleRate);
+    EXPECT_EQ(rate, recipe.sampleRate);
     EXPECT_NEAR(static_cast<double>(frames) / rate, 1.0, 0.01);
-    EXPECT_EQ(wav, encodeWav(samples, spec.sampleRate));
+    EXPECT_EQ(wav, encodeWav(samples, recipe.sampleRate));
     EXPECT_FALSE(readSoundInfo({1, 2, 3}, &frames, &rate));
 }
 

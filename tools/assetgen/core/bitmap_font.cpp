@@ -34,24 +34,24 @@ std::vector<uint32_t> defaultGlyphs() {
     return out;
 }
 
-BitmapFontOutput buildBitmapFont(const BitmapFontSpec& spec, const std::string& pageFile,
+BitmapFontOutput buildBitmapFont(const BitmapFontRecipe& recipe, const std::string& pageFile,
                                  FontLibrary& fonts) {
     BitmapFontOutput out;
     // A face of its own: the picture drawing keeps its face's size settings.
     FT_Library library = nullptr;
     FT_Face face = nullptr;
-    std::string path = fonts.pathOf(FontLibrary::fileNameOf(spec.style));
+    std::string path = fonts.pathOf(FontLibrary::fileNameOf(recipe.style));
     if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, path.c_str(), 0, &face) != 0) {
         out.errors.push_back("cannot load the font " + path);
         if (library) FT_Done_FreeType(library);
         return out;
     }
-    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(spec.pixelSize));
+    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(recipe.pixelSize));
     const int base = round26(face->size->metrics.ascender);
     const int lineHeight = round26(face->size->metrics.height);
 
     std::vector<Glyph> glyphs;
-    std::vector<uint32_t> codes = spec.codepoints.empty() ? defaultGlyphs() : spec.codepoints;
+    std::vector<uint32_t> codes = recipe.codepoints.empty() ? defaultGlyphs() : recipe.codepoints;
     for (uint32_t code : codes) {
         Glyph g;
         g.code = code;
@@ -82,7 +82,7 @@ BitmapFontOutput buildBitmapFont(const BitmapFontSpec& spec, const std::string& 
     std::vector<PackItem> items;
     for (const Glyph& g : glyphs)
         items.push_back({std::to_string(g.code), g.image.width(), g.image.height(), false});
-    PackResult layout = packRects(items, spec.spacing);
+    PackResult layout = packRects(items, recipe.spacing);
     if (!layout.ok) {
         out.errors.push_back("the glyphs do not fit on one page");
         FT_Done_Face(face);
@@ -102,8 +102,8 @@ BitmapFontOutput buildBitmapFont(const BitmapFontSpec& spec, const std::string& 
                   "info face=\"%s %s\" size=%d bold=%d italic=0 charset=\"\" unicode=1 "
                   "stretchH=100 smooth=1 aa=1 padding=0,0,0,0 spacing=%d,%d outline=0\n",
                   face->family_name ? face->family_name : "DejaVu",
-                  spec.style == FontStyle::Bold ? "Bold" : "", spec.pixelSize,
-                  spec.style == FontStyle::Bold ? 1 : 0, spec.spacing, spec.spacing);
+                  recipe.style == FontStyle::Bold ? "Bold" : "", recipe.pixelSize,
+                  recipe.style == FontStyle::Bold ? 1 : 0, recipe.spacing, recipe.spacing);
     // "DejaVu Sans " for the regular style: drop the trailing space.
     std::string info = line;
     size_t gap = info.find(" \" size=");

@@ -12,7 +12,7 @@
 
 namespace assetgen {
 
-struct BitmapFontSpec {
+struct BitmapFontRecipe {
     FontStyle style = FontStyle::Regular;
     int pixelSize = 48;
     std::vector<uint32_t> codepoints; // empty: defaultGlyphs()
@@ -30,7 +30,7 @@ struct BitmapFontOutput {
     std::vector<std::string> errors;
 };
 
-BitmapFontOutput buildBitmapFont(const BitmapFontSpec& spec, const std::string& pageFile,
+BitmapFontOutput buildBitmapFont(const BitmapFontRecipe& recipe, const std::string& pageFile,
                                  FontLibrary& fonts);
 
 } // namespace assetgen

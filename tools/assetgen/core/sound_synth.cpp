@@ -18,10 +18,10 @@ double pitch(double base, uint32_t cents) {
 constexpr int kPentatonic[] = {0, 2, 4, 7, 9, 12, 14, 16};
 } // namespace
 
-SoundSpec soundForKey(std::string_view key) {
+SoundRecipe soundForKey(std::string_view key) {
     const uint32_t h = stableHash(key);
     const uint32_t h2 = stableHash(std::string(key) + "#");
-    SoundSpec s;
+    SoundRecipe s;
     s.wave = static_cast<Wave>(h % 4);
     const double root = pitch(330, h2 % 1800);
     const int count = 1 + static_cast<int>((h >> 3) % 4);
@@ -43,9 +43,9 @@ SoundSpec soundForKey(std::string_view key) {
     return s;
 }
 
-SoundSpec tuneForKey(std::string_view key, double seconds) {
+SoundRecipe tuneForKey(std::string_view key, double seconds) {
     const uint32_t h = stableHash(key);
-    SoundSpec s;
+    SoundRecipe s;
     s.wave = (h & 1) ? Wave::Triangle : Wave::Sine;
     const double root = pitch(220, stableHash(std::string(key) + "#") % 1200);
     const int count = 8;
@@ -60,9 +60,9 @@ SoundSpec tuneForKey(std::string_view key, double seconds) {
     return s;
 }
 
-SoundSpec voiceForKey(std::string_view key, double seconds) {
+SoundRecipe voiceForKey(std::string_view key, double seconds) {
     const uint32_t h = stableHash(key);
-    SoundSpec s;
+    SoundRecipe s;
     s.wave = Wave::Triangle;
     const double root = pitch(260, stableHash(std::string(key) + "#") % 600);
     // About six syllables a second, the pitch wandering over a few steps.
@@ -81,7 +81,7 @@ SoundSpec voiceForKey(std::string_view key, double seconds) {
     return s;
 }
 
-std::vector<int16_t> synthesize(const SoundSpec& s) {
+std::vector<int16_t> synthesize(const SoundRecipe& s) {
     const int rate = std::max(s.sampleRate, 8000);
     const size_t perNote = static_cast<size_t>(std::lround(s.noteSeconds * rate));
     std::vector<int16_t> out;

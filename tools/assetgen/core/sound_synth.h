@@ -12,7 +12,7 @@ namespace assetgen {
 
 enum class Wave { Sine, Square, Triangle, Saw, Noise };
 
-struct SoundSpec {
+struct SoundRecipe {
     Wave wave = Wave::Sine;
     std::vector<double> notes{660}; // frequencies in Hz, played one after another
     double noteSeconds = 0.12;
@@ -29,14 +29,14 @@ struct SoundSpec {
 };
 
 // A short effect (about 0.15 to 0.6 s) of its own for the key.
-SoundSpec soundForKey(std::string_view key);
+SoundRecipe soundForKey(std::string_view key);
 // A looping tune of about `seconds` for a music key.
-SoundSpec tuneForKey(std::string_view key, double seconds = 2.0);
+SoundRecipe tuneForKey(std::string_view key, double seconds = 2.0);
 // A spoken line of about `seconds`: quick syllables rising and falling like
 // speech, for voices that what follows waits on.
-SoundSpec voiceForKey(std::string_view key, double seconds = 2.5);
+SoundRecipe voiceForKey(std::string_view key, double seconds = 2.5);
 
 // Mono 16-bit samples.
-std::vector<int16_t> synthesize(const SoundSpec& spec);
+std::vector<int16_t> synthesize(const SoundRecipe& recipe);
 
 } // namespace assetgen

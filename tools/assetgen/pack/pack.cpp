@@ -216,23 +216,24 @@ void Pack::particleEmbedded(const std::string& path, const ParticleEmitter& emit
     });
 }
 
-void Pack::bitmapFont(const std::string& fntPath, BitmapFontSpec spec) {
+void Pack::bitmapFont(const std::string& fntPath, BitmapFontRecipe recipe) {
     const std::string pagePath = replaceExtension(fntPath, ".png");
     std::vector<AssetName> glyphs;
-    for (uint32_t c : spec.codepoints.empty() ? defaultGlyphs() : spec.codepoints)
+    for (uint32_t c : recipe.codepoints.empty() ? defaultGlyphs() : recipe.codepoints)
         glyphs.push_back({NameKind::Glyph, std::to_string(c), 0});
     bool ok = registerFile(fntPath, AssetKind::BitmapFont, std::move(glyphs), {pagePath});
     ok = registerFile(pagePath, AssetKind::Picture) && ok;
     if (!ok) return;
     const std::string pageFile = relativeTo(fntPath, pagePath);
-    queue({fntPath, pagePath}, [this, spec = std::move(spec), pageFile](auto& out, auto& errors) {
-        BitmapFontOutput font = buildBitmapFont(spec, pageFile, *fonts_);
-        errors.insert(errors.end(), font.errors.begin(), font.errors.end());
-        if (!font.ok) return false;
-        out.push_back(bytesOf(font.fnt));
-        out.push_back(encodePng(font.page));
-        return !out.back().empty();
-    });
+    queue({fntPath, pagePath},
+          [this, recipe = std::move(recipe), pageFile](auto& out, auto& errors) {
+              BitmapFontOutput font = buildBitmapFont(recipe, pageFile, *fonts_);
+              errors.insert(errors.end(), font.errors.begin(), font.errors.end());
+              if (!font.ok) return false;
+              out.push_back(bytesOf(font.fnt));
+              out.push_back(encodePng(font.page));
+              return !out.back().empty();
+          });
 }
 
 void Pack::fontFile(const std::string& path, const std::string& dejaVuFileName) {
@@ -250,10 +251,10 @@ void Pack::fontFile(const std::string& path, const std::string& dejaVuFileName) 
     });
 }
 
-void Pack::sound(const std::string& path, const SoundSpec& spec) {
+void Pack::sound(const std::string& path, const SoundRecipe& recipe) {
     if (!registerFile(path, AssetKind::Sound)) return;
-    queue({path}, [spec](auto& out, auto&) {
-        out.push_back(encodeWav(synthesize(spec), spec.sampleRate));
+    queue({path}, [recipe](auto& out, auto&) {
+        out.push_back(encodeWav(synthesize(recipe), recipe.sampleRate));
         return !out.back().empty();
     });
 }
@@ -295,21 +296,21 @@ std::string pointText(const Point& p) {
 
 } // namespace
 
-void Pack::bezierPath(const std::string& path, const BezierPathSpec& spec) {
-    for (const auto& curve : spec.curves)
+void Pack::bezierPath(const std::string& path, const BezierPathRecipe& recipe) {
+    for (const auto& curve : recipe.curves)
         for (int index : curve)
-            if (index < 0 || index >= static_cast<int>(spec.entries.size())) {
+            if (index < 0 || index >= static_cast<int>(recipe.entries.size())) {
                 fail(path + ": a curve names the entry " + std::to_string(index) +
                      ", which the path lacks");
                 return;
             }
     if (!registerFile(path, AssetKind::BezierPath)) return;
     Plist points = Plist::array();
-    for (const BezierPathEntry& e : spec.entries)
+    for (const BezierPathEntry& e : recipe.entries)
         points.push(Plist::string(pointText(e.point) + "|" + pointText(e.control1) + "|" +
                                   pointText(e.control2)));
     Plist curves = Plist::array();
-    for (const auto& curve : spec.curves) {
+    for (const auto& curve : recipe.curves) {
         std::string text;
         for (int index : curve)
             text += (text.empty() ? "" : ",") + std::to_string(index);

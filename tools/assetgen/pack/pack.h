@@ -39,7 +39,7 @@ struct BezierPathEntry {
     Point point, control1, control2;
 };
 
-struct BezierPathSpec {
+struct BezierPathRecipe {
     std::vector<BezierPathEntry> entries;
     std::vector<std::vector<int>> curves; // indices into entries
 };
@@ -82,19 +82,19 @@ class Pack {
     void particleEmbedded(const std::string& path, const ParticleEmitter& emitter, int size,
                           DrawFunction draw);
     // A bitmap font and its page (".fnt" replaced by ".png").
-    void bitmapFont(const std::string& fntPath, BitmapFontSpec spec = {});
+    void bitmapFont(const std::string& fntPath, BitmapFontRecipe recipe = {});
     // A copy of a DejaVu TrueType file of the font directory.
     void fontFile(const std::string& path, const std::string& dejaVuFileName);
     // A sound (WAV data, whatever the path's extension says: the audio engine
     // knows a format by its content).
-    void sound(const std::string& path, const SoundSpec& spec);
+    void sound(const std::string& path, const SoundRecipe& recipe);
     // A message table.
     void messages(const std::string& path, std::vector<Message> rows);
     // A tiled map; its tileset image is a pack picture, named relative to the map.
     void tiledMap(const std::string& path, const TiledMap& map);
     // A plist of bezier paths for the path actions: the entries' points, each
     // with its two control points, and the curves as lists of entry indices.
-    void bezierPath(const std::string& path, const BezierPathSpec& spec);
+    void bezierPath(const std::string& path, const BezierPathRecipe& recipe);
 
     // ---- After the areas ----
 

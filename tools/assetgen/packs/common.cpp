@@ -4,7 +4,7 @@
 
 ASSETGEN_AREA(common) {
     // The owner font: labels are set in it at 48 pixels and scaled down.
-    assetgen::BitmapFontSpec owner;
+    assetgen::BitmapFontRecipe owner;
     owner.pixelSize = 48;
     pack.bitmapFont("fonts/bmfont.fnt", owner);
     pack.fontFile("fonts/DejaVuSans.ttf", "DejaVuSans.ttf");

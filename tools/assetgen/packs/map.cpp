@@ -265,7 +265,7 @@ void effects(Pack& pack) {
         p.circle(12, 12, 11, {Fill::radial(palette::white, palette::lemon.withAlpha(0)), {}});
     });
     // Round the letter's picture (120 x 90, its origin at the bottom left), clockwise.
-    BezierPathSpec around;
+    BezierPathRecipe around;
     around.entries = {
         {{60, 100}, {0, 100}, {120, 100}},
         {{130, 45}, {130, 100}, {130, -10}},
