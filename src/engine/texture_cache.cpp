@@ -5,6 +5,8 @@
 #include "engine/log.h"
 #include "engine/scheduler.h"
 
+#include <algorithm>
+
 namespace eng {
 
 namespace {
@@ -325,6 +327,7 @@ std::vector<std::string> TextureCache::keys() const {
     out.reserve(textures_.size());
     for (const auto& entry : textures_)
         out.push_back(entry.first);
+    std::sort(out.begin(), out.end());
     return out;
 }
 

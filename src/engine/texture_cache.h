@@ -29,6 +29,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace eng {
@@ -124,8 +125,14 @@ class TextureCache {
     std::shared_ptr<Shared> shared_;
     int purgeHandler_ = 0;
 
+    // Hashed: every sprite of a layout asks for its picture, under keys (full
+    // paths) that share long prefixes.
+    struct KeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
     mutable std::mutex mutex_; // the table
-    std::map<std::string, RefPtr<Texture>, std::less<>> textures_;
+    std::unordered_map<std::string, RefPtr<Texture>, KeyHash, std::equal_to<>> textures_;
 
     mutable std::mutex loadMutex_; // the requests
     mutable std::condition_variable loadWake_;
