@@ -25,6 +25,17 @@ enum NodeFlags : uint32_t {
 
 constexpr int kInvalidTag = -1;
 
+// A part that a layer above mixes into its node classes, as a second base beside
+// the node. The node knows its part, so that layer finds it without a cross cast
+// (those walk the whole class graph and compare type names: far too slow for
+// every node of a layout). One layer owns the slot; its part sets itself on
+// construction and clears itself on destruction.
+class NodePart {
+  protected:
+    NodePart() = default;
+    ~NodePart() = default;
+};
+
 class Node : public Ref {
   public:
     static Node* create();
@@ -74,6 +85,9 @@ class Node : public Ref {
     // Retained while held.
     Ref* userObject() const { return userObject_.get(); }
     void setUserObject(Ref* object) { userObject_ = object; }
+    // The mixed-in part of this very object, or null (see NodePart).
+    NodePart* part() const { return part_; }
+    void setPart(NodePart* part) { part_ = part; }
     // Keyframe timelines drive the nodes whose action tag equals theirs (0: none).
     int actionTag() const { return actionTag_; }
     void setActionTag(int tag) { actionTag_ = tag; }
@@ -296,6 +310,7 @@ class Node : public Ref {
     bool everScheduled_ = false; // only then does the destructor need the scheduler
     uint64_t orderOfArrival_ = 0;
     void* userData_ = nullptr;
+    NodePart* part_ = nullptr;
     RefPtr<Ref> userObject_;
     std::string name_;
 };

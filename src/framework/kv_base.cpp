@@ -78,9 +78,12 @@ bool KVTouchEvent::isDragOut(float a, float b, float d) const {
 
 // --- identity ------------------------------------------------------------------
 
-KVBase::KVBase(eng::Node& node, KVInstanceType type) : node_(&node), instanceType_(type) {}
+KVBase::KVBase(eng::Node& node, KVInstanceType type) : node_(&node), instanceType_(type) {
+    node.setPart(this);
+}
 
 KVBase::~KVBase() {
+    node_->setPart(nullptr); // what is left of the object is no framework node any more
     // The node part is still alive here: drop what refers to this object.
     removeTouchEventListener();
     for (const std::string& key : pendingEndJobs_)
@@ -91,7 +94,8 @@ KVBase::~KVBase() {
 }
 
 KVBase* KVBase::convertToKVBase(const eng::Node* node) {
-    return node ? dynamic_cast<KVBase*>(const_cast<eng::Node*>(node)) : nullptr;
+    // Only KVBase mixes itself into nodes (its constructor is the one place a part is set).
+    return node ? static_cast<KVBase*>(node->part()) : nullptr;
 }
 
 int KVBase::nodeKVInstanceType(const eng::Node* node) {

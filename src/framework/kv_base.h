@@ -21,6 +21,7 @@
 //
 // Times are engine-clock milliseconds. Engine thread only.
 #include "engine/math.h"
+#include "engine/node.h"
 #include "engine/ref.h"
 #include "engine/touch.h"
 #include "framework/kv_touch_event.h"
@@ -39,7 +40,7 @@ class Node;
 class Program;
 } // namespace eng
 
-class KVBase {
+class KVBase : public eng::NodePart {
   public:
     // The touch that most recently began on any framework node and has not
     // ended, or -1. With touchOneNodeOnce a node refuses any other finger.
