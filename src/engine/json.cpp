@@ -131,6 +131,39 @@ JsonValue JsonValue::operator[](std::string_view key) const {
     return result;
 }
 
+JsonMembers::JsonMembers(const JsonValue& object) : object_(object) {
+    if (!object.present_) return;
+    const dom::element element = load<dom::element>(object.element_);
+    if (element.type() != dom::element_type::OBJECT) return;
+    const dom::object members = element.get_object().value_unsafe();
+    for (auto it = members.begin(), end = members.end(); it != end; ++it) {
+        if (count_ == kTableSize) {
+            overflow_ = true;
+            return;
+        }
+        keys_[count_] = it.key_c_str();
+        lengths_[count_] = static_cast<uint32_t>(it.key_length());
+        store(elements_[count_], it.value());
+        ++count_;
+    }
+}
+
+JsonValue JsonMembers::operator[](std::string_view key) const {
+    if (overflow_) return object_[key];
+    const size_t length = key.size();
+    for (size_t i = 0; i < count_; ++i) {
+        if (lengths_[i] != length) continue;
+        if (length != 0 &&
+            (keys_[i][0] != key[0] || std::memcmp(keys_[i], key.data(), length) != 0))
+            continue;
+        JsonValue value;
+        std::memcpy(value.element_, elements_[i], sizeof value.element_);
+        value.present_ = true;
+        return value;
+    }
+    return {};
+}
+
 JsonValue JsonValue::at(size_t index) const {
     JsonValue result;
     Type t = type();

@@ -75,6 +75,7 @@ class JsonValue {
   private:
     friend class JsonDocument;
     friend class JsonIterator;
+    friend class JsonMembers;
     // An opaque copy of the parser's element handle.
     alignas(8) unsigned char element_[16] = {};
     bool present_ = false;
@@ -97,6 +98,45 @@ class JsonIterator {
     alignas(8) unsigned char state_[32] = {};
     bool object_ = false;
     bool end_ = true;
+};
+
+// The members of one object gathered once, for readers that ask the same object
+// for many members, most of them missing (a layout node is asked for some thirty):
+// a look-up compares lengths in a small table instead of walking the parsed tree.
+// The answers are the object's own (the first member when a name repeats; nothing
+// for a non-object), valid while the document lives.
+class JsonMembers {
+  public:
+    explicit JsonMembers(const JsonValue& object);
+    JsonMembers(const JsonMembers&) = delete;
+    JsonMembers& operator=(const JsonMembers&) = delete;
+
+    const JsonValue& value() const { return object_; }
+    JsonValue operator[](std::string_view key) const;
+    bool has(std::string_view key) const { return (*this)[key].exists(); }
+    int getInt(std::string_view key, int fallback = 0) const {
+        return (*this)[key].asInt(fallback);
+    }
+    float getFloat(std::string_view key, float fallback = 0) const {
+        return (*this)[key].asFloat(fallback);
+    }
+    bool getBool(std::string_view key, bool fallback = false) const {
+        return (*this)[key].asBool(fallback);
+    }
+    std::string_view getString(std::string_view key, std::string_view fallback = {}) const {
+        return (*this)[key].asString(fallback);
+    }
+
+  private:
+    // More members than this (no node object comes near) are looked up in the object.
+    static constexpr size_t kTableSize = 32;
+    JsonValue object_;
+    size_t count_ = 0;
+    bool overflow_ = false;
+    // Filled up to count_ only: the table is made for every node a layout reads.
+    const char* keys_[kTableSize];
+    uint32_t lengths_[kTableSize];
+    alignas(8) unsigned char elements_[kTableSize][16];
 };
 
 class JsonDocument {

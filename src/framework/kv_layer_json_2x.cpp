@@ -79,24 +79,31 @@ JsonNodeType KVLayerJson2x::getJsonNodeType(const eng::JsonValue& object) {
     return jsonNodeTypeOfCtype(object.getString("ctype"));
 }
 
-eng::Node* KVLayerJson2x::createAndReadJsonNode(const eng::JsonValue& object) {
-    const JsonNodeType kind = getJsonNodeType(object);
+eng::Node* KVLayerJson2x::createAndReadJsonNode(const eng::JsonValue& value) {
+    const eng::JsonMembers object(value);
+    const JsonNodeType kind = jsonNodeTypeOfCtype(object.getString("ctype"));
     const std::string name(object.getString("Name"));
     eng::RefPtr<eng::Node> node;
     if (createdBeforeOptions(kind)) node = createJsonNodeByType(name, kind, {}, {}, true);
-    eng::RefPtr<eng::Node> result(readJsonNode(object, node.get()));
+    eng::RefPtr<eng::Node> result(readNode(object, kind, node.get()));
     readJsonNodeCompleted(name, result.get());
     return result.get(); // autoreleased, or held by its new parent's caller
 }
 
-eng::Node* KVLayerJson2x::readJsonNode(const eng::JsonValue& object, eng::Node* node) {
+eng::Node* KVLayerJson2x::readJsonNode(const eng::JsonValue& value, eng::Node* node) {
+    const eng::JsonMembers object(value);
+    return readNode(object, jsonNodeTypeOfCtype(object.getString("ctype")), node);
+}
+
+eng::Node* KVLayerJson2x::readNode(const eng::JsonMembers& object, JsonNodeType kind,
+                                   eng::Node* node) {
     if (readDepth() >= kMaxDepth) {
         ENG_WARN(kTag, "%s: nodes nested deeper than %d levels in \"%s\" are dropped",
                  "readJsonNode", kMaxDepth, getJsonFileName().c_str());
         return nullptr;
     }
     ++readDepth();
-    eng::RefPtr<eng::Node> result(readJsonNodeOptions(object, node));
+    eng::RefPtr<eng::Node> result(readNodeOptions(object, kind, node));
     if (result) {
         eng::RefVector<eng::Node> added;
         int z = 10;
@@ -106,20 +113,28 @@ eng::Node* KVLayerJson2x::readJsonNode(const eng::JsonValue& object, eng::Node* 
             result->addChild(child.get(), z);
             z += 10;
             added.push_back(child);
-            if (KVBase* base = KVBase::convertToKVBase(child.get())) base->saveCurrentProperties();
-            // A list is made of its children once they are in place.
+            KVBase* base = KVBase::convertToKVBase(child.get());
+            if (!base) continue;
+            base->saveCurrentProperties();
+            // A list is made of its children once they are in place (lists are layers).
+            if (base->getKVInstanceType() != KVInstanceTypeLayer) continue;
             if (auto* list = dynamic_cast<KVScrollLayer*>(child.get()))
                 list->initWithSubNodes(list->isClipAreaEnabled());
         }
-        if (getJsonNodeType(object) == JsonNodeType::ListView)
+        if (kind == JsonNodeType::ListView)
             alignListToTop(dynamic_cast<KVScrollLayer*>(result.get()), added);
     }
     --readDepth();
     return result.get();
 }
 
-eng::Node* KVLayerJson2x::readJsonNodeOptions(const eng::JsonValue& object, eng::Node* node) {
-    const JsonNodeType kind = getJsonNodeType(object);
+eng::Node* KVLayerJson2x::readJsonNodeOptions(const eng::JsonValue& value, eng::Node* node) {
+    const eng::JsonMembers object(value);
+    return readNodeOptions(object, jsonNodeTypeOfCtype(object.getString("ctype")), node);
+}
+
+eng::Node* KVLayerJson2x::readNodeOptions(const eng::JsonMembers& object, JsonNodeType kind,
+                                          eng::Node* node) {
     if (kind == JsonNodeType::Unknown) return node;
     const bool isRoot = node == this;
     eng::Node* result = nullptr;
@@ -183,7 +198,7 @@ eng::Node* KVLayerJson2x::readJsonNodeOptions(const eng::JsonValue& object, eng:
     return result;
 }
 
-void KVLayerJson2x::readCommonMembers(const eng::JsonValue& object, eng::Node* node,
+void KVLayerJson2x::readCommonMembers(const eng::JsonMembers& object, eng::Node* node,
                                       JsonNodeType kind) {
     using namespace kvlayout;
     KVBase* base = KVBase::convertToKVBase(node);

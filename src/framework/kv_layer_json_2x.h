@@ -66,24 +66,29 @@ class KVLayerJson2x : public KVLayerJson {
 
     // The kinds' option readers: each answers the node to keep (maybe a new
     // one), or null to drop it. isRoot: node is this layout.
-    eng::Node* readLayerOptions(const eng::JsonValue& object, eng::Node* node);
-    eng::Node* readSpriteOptions(const eng::JsonValue& object, eng::Node* node, bool isRoot);
-    eng::Node* readImageViewOptions(const eng::JsonValue& object, eng::Node* node, bool isRoot);
-    eng::Node* readButtonOptions(const eng::JsonValue& object, eng::Node* node, bool isRoot);
-    eng::Node* readTextOptions(const eng::JsonValue& object, eng::Node* node);
-    eng::Node* readBitmapTextOptions(const eng::JsonValue& object, eng::Node* node);
-    eng::Node* readSkeletonOptions(const eng::JsonValue& object);
-    eng::Node* readScrollOptions(const eng::JsonValue& object, JsonNodeType kind);
-    eng::Node* readParticleOptions(const eng::JsonValue& object);
-    eng::Node* readProjectNodeOptions(const eng::JsonValue& object, eng::Node* node);
-    eng::Node* readTiledMapOptions(const eng::JsonValue& object);
+    eng::Node* readLayerOptions(const eng::JsonMembers& object, eng::Node* node);
+    eng::Node* readSpriteOptions(const eng::JsonMembers& object, eng::Node* node, bool isRoot);
+    eng::Node* readImageViewOptions(const eng::JsonMembers& object, eng::Node* node, bool isRoot);
+    eng::Node* readButtonOptions(const eng::JsonMembers& object, eng::Node* node, bool isRoot);
+    eng::Node* readTextOptions(const eng::JsonMembers& object, eng::Node* node);
+    eng::Node* readBitmapTextOptions(const eng::JsonMembers& object, eng::Node* node);
+    eng::Node* readSkeletonOptions(const eng::JsonMembers& object);
+    eng::Node* readScrollOptions(const eng::JsonMembers& object, JsonNodeType kind);
+    eng::Node* readParticleOptions(const eng::JsonMembers& object);
+    eng::Node* readProjectNodeOptions(const eng::JsonMembers& object, eng::Node* node);
+    eng::Node* readTiledMapOptions(const eng::JsonMembers& object);
     // The members every kind shares, read after the kind's own.
-    void readCommonMembers(const eng::JsonValue& object, eng::Node* node, JsonNodeType kind);
+    void readCommonMembers(const eng::JsonMembers& object, eng::Node* node, JsonNodeType kind);
     // Size, clipping and the background colour or picture of a layer node;
     // answers whether a background was made.
-    static bool readLayerMembers(const eng::JsonValue& object, KVLayer* layer);
+    static bool readLayerMembers(const eng::JsonMembers& object, KVLayer* layer);
 
   private:
+    // readJsonNode and readJsonNodeOptions on an object whose members are gathered
+    // and whose kind is known.
+    eng::Node* readNode(const eng::JsonMembers& object, JsonNodeType kind, eng::Node* node);
+    eng::Node* readNodeOptions(const eng::JsonMembers& object, JsonNodeType kind, eng::Node* node);
+
     enum class Trim { None, Timelines, Frames };
     // Runs a copy of the template: everything for an empty name, else the range.
     KVActionTimeline* runCopy(const std::string& name, Trim trim, bool stopOthers, bool loop,

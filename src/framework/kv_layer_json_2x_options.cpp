@@ -19,7 +19,7 @@ namespace {
 
 constexpr const char* kTag = "KVUtils";
 
-eng::Rect capInsets(const eng::JsonValue& object) {
+eng::Rect capInsets(const eng::JsonMembers& object) {
     return {object.getFloat("Scale9OriginX", 0), object.getFloat("Scale9OriginY", 0),
             object.getFloat("Scale9Width", 0), object.getFloat("Scale9Height", 0)};
 }
@@ -36,7 +36,7 @@ void addBackground(KVLayer* layer, eng::Node* background) {
 // there to give their children a place, as a plain node.
 enum class Presence { Made, EditorOnly, LayoutOnly };
 
-Presence presenceOf(const eng::JsonValue& object, bool isRoot) {
+Presence presenceOf(const eng::JsonMembers& object, bool isRoot) {
     if (isRoot) return Presence::Made;
     if (object.getBool("EditorOnly", false)) return Presence::EditorOnly;
     if (object.getBool("LayoutOnly", false)) return Presence::LayoutOnly;
@@ -48,7 +48,7 @@ bool loadPicture(KVSprite* sprite, const std::string& picture) {
     return picture.empty() || sprite->initWithFile(picture, true);
 }
 
-void readSpriteLook(const eng::JsonValue& object, KVSprite* sprite) {
+void readSpriteLook(const eng::JsonMembers& object, KVSprite* sprite) {
     sprite->setFlippedX(object.getBool("FlipX", false));
     sprite->setFlippedY(object.getBool("FlipY", false));
     const eng::BlendFunc blend = kvlayout::readBlend(object["BlendFunc"]);
@@ -60,7 +60,7 @@ void readSpriteLook(const eng::JsonValue& object, KVSprite* sprite) {
 
 // The layout's size wins over the picture's, also for views that keep the
 // first size they are given (buttons).
-void readViewSize(const eng::JsonValue& object, KVSpriteImageView* view) {
+void readViewSize(const eng::JsonMembers& object, KVSpriteImageView* view) {
     if (object.has("Size")) {
         const bool keep = view->isKeepContentSize();
         view->keepContentSize(false);
@@ -75,7 +75,7 @@ void readViewSize(const eng::JsonValue& object, KVSpriteImageView* view) {
 
 } // namespace
 
-bool KVLayerJson2x::readLayerMembers(const eng::JsonValue& object, KVLayer* layer) {
+bool KVLayerJson2x::readLayerMembers(const eng::JsonMembers& object, KVLayer* layer) {
     using namespace kvlayout;
     const eng::JsonValue sizeObject = object["Size"];
     if (sizeObject.exists()) layer->setContentSize(readSize(sizeObject));
@@ -127,12 +127,12 @@ bool KVLayerJson2x::readLayerMembers(const eng::JsonValue& object, KVLayer* laye
     return background;
 }
 
-eng::Node* KVLayerJson2x::readLayerOptions(const eng::JsonValue& object, eng::Node* node) {
+eng::Node* KVLayerJson2x::readLayerOptions(const eng::JsonMembers& object, eng::Node* node) {
     if (auto* layer = dynamic_cast<KVLayer*>(node)) readLayerMembers(object, layer);
     return node;
 }
 
-eng::Node* KVLayerJson2x::readSpriteOptions(const eng::JsonValue& object, eng::Node* node,
+eng::Node* KVLayerJson2x::readSpriteOptions(const eng::JsonMembers& object, eng::Node* node,
                                             bool isRoot) {
     if (!node) return nullptr;
     if (const Presence p = presenceOf(object, isRoot); p != Presence::Made)
@@ -144,7 +144,7 @@ eng::Node* KVLayerJson2x::readSpriteOptions(const eng::JsonValue& object, eng::N
     return sprite;
 }
 
-eng::Node* KVLayerJson2x::readImageViewOptions(const eng::JsonValue& object, eng::Node* node,
+eng::Node* KVLayerJson2x::readImageViewOptions(const eng::JsonMembers& object, eng::Node* node,
                                                bool isRoot) {
     auto* view = dynamic_cast<KVSpriteImageView*>(node);
     if (!view) return readSpriteOptions(object, node, isRoot);
@@ -156,7 +156,7 @@ eng::Node* KVLayerJson2x::readImageViewOptions(const eng::JsonValue& object, eng
     return view;
 }
 
-eng::Node* KVLayerJson2x::readButtonOptions(const eng::JsonValue& object, eng::Node* node,
+eng::Node* KVLayerJson2x::readButtonOptions(const eng::JsonMembers& object, eng::Node* node,
                                             bool isRoot) {
     using namespace kvlayout;
     auto* button = dynamic_cast<KVButton*>(node);
@@ -194,7 +194,7 @@ eng::Node* KVLayerJson2x::readButtonOptions(const eng::JsonValue& object, eng::N
     return button;
 }
 
-eng::Node* KVLayerJson2x::readTextOptions(const eng::JsonValue& object, eng::Node* node) {
+eng::Node* KVLayerJson2x::readTextOptions(const eng::JsonMembers& object, eng::Node* node) {
     using namespace kvlayout;
     auto* label = dynamic_cast<eng::Label*>(node);
     if (!label) return node;
@@ -230,7 +230,7 @@ eng::Node* KVLayerJson2x::readTextOptions(const eng::JsonValue& object, eng::Nod
     return label;
 }
 
-eng::Node* KVLayerJson2x::readBitmapTextOptions(const eng::JsonValue& object, eng::Node* node) {
+eng::Node* KVLayerJson2x::readBitmapTextOptions(const eng::JsonMembers& object, eng::Node* node) {
     auto* label = dynamic_cast<eng::Label*>(node);
     if (!label) return node;
     const std::string font = kvlayout::readFilePath(object["LabelBMFontFile_CNB"]);
@@ -239,7 +239,7 @@ eng::Node* KVLayerJson2x::readBitmapTextOptions(const eng::JsonValue& object, en
     return label;
 }
 
-eng::Node* KVLayerJson2x::readSkeletonOptions(const eng::JsonValue& object) {
+eng::Node* KVLayerJson2x::readSkeletonOptions(const eng::JsonMembers& object) {
     if (const Presence p = presenceOf(object, false); p != Presence::Made)
         return p == Presence::LayoutOnly ? eng::Node::create() : nullptr;
     const std::string json = kvlayout::readFilePath(object["JsonFile"]);
@@ -259,7 +259,7 @@ eng::Node* KVLayerJson2x::readSkeletonOptions(const eng::JsonValue& object) {
     return skeleton;
 }
 
-eng::Node* KVLayerJson2x::readScrollOptions(const eng::JsonValue& object, JsonNodeType kind) {
+eng::Node* KVLayerJson2x::readScrollOptions(const eng::JsonMembers& object, JsonNodeType kind) {
     const std::string_view direction = object.getString(
         kind == JsonNodeType::ScrollView ? "ScrollDirectionType" : "DirectionType");
     eng::Node* node = createJsonNodeByType(std::string(object.getString("Name")), kind, {}, {},
@@ -271,7 +271,7 @@ eng::Node* KVLayerJson2x::readScrollOptions(const eng::JsonValue& object, JsonNo
     return list;
 }
 
-eng::Node* KVLayerJson2x::readParticleOptions(const eng::JsonValue& object) {
+eng::Node* KVLayerJson2x::readParticleOptions(const eng::JsonMembers& object) {
     eng::Node* node =
         createJsonNodeByType(std::string(object.getString("Name")), JsonNodeType::Particle,
                              kvlayout::readFilePath(object["FileData"]), {}, true);
@@ -280,7 +280,7 @@ eng::Node* KVLayerJson2x::readParticleOptions(const eng::JsonValue& object) {
     return node;
 }
 
-eng::Node* KVLayerJson2x::readProjectNodeOptions(const eng::JsonValue& object, eng::Node* node) {
+eng::Node* KVLayerJson2x::readProjectNodeOptions(const eng::JsonMembers& object, eng::Node* node) {
     auto* nested = dynamic_cast<KVLayerJson*>(node);
     if (!nested || nested == this) return node;
     const std::string file = kvlayout::readFilePath(object["FileData"]);
@@ -292,7 +292,7 @@ eng::Node* KVLayerJson2x::readProjectNodeOptions(const eng::JsonValue& object, e
     return nested->initFromJsonFile(file) ? nested : nullptr;
 }
 
-eng::Node* KVLayerJson2x::readTiledMapOptions(const eng::JsonValue& object) {
+eng::Node* KVLayerJson2x::readTiledMapOptions(const eng::JsonMembers& object) {
     return createJsonNodeByType(std::string(object.getString("Name")), JsonNodeType::TiledMap,
                                 kvlayout::readFilePath(object["FileData"]), {}, true);
 }

@@ -16,6 +16,10 @@ float readCut(const eng::JsonValue& object, std::string_view key, float fallback
     return cutTwoDecimals(object.getFloat(key, fallback));
 }
 
+float readCut(const eng::JsonMembers& object, std::string_view key, float fallback) {
+    return cutTwoDecimals(object.getFloat(key, fallback));
+}
+
 eng::Vec2 readPoint(const eng::JsonValue& point) {
     return {readCut(point, "X"), readCut(point, "Y")};
 }
@@ -33,6 +37,10 @@ eng::Vec2 readAnchor(const eng::JsonValue& anchor) {
 }
 
 uint8_t readByte(const eng::JsonValue& object, std::string_view key, int fallback) {
+    return static_cast<uint8_t>(static_cast<unsigned>(object.getInt(key, fallback)) & 0xffu);
+}
+
+uint8_t readByte(const eng::JsonMembers& object, std::string_view key, int fallback) {
     return static_cast<uint8_t>(static_cast<unsigned>(object.getInt(key, fallback)) & 0xffu);
 }
 

@@ -27,6 +27,7 @@ namespace kvlayout {
 float cutTwoDecimals(float value);
 // A number member cut to two decimals.
 float readCut(const eng::JsonValue& object, std::string_view key, float fallback = 0);
+float readCut(const eng::JsonMembers& object, std::string_view key, float fallback = 0);
 
 eng::Vec2 readPoint(const eng::JsonValue& point);
 eng::Size readSize(const eng::JsonValue& size);
@@ -39,5 +40,6 @@ eng::BlendFunc readBlend(const eng::JsonValue& blend);
 
 // An int member's low byte (opacities, colour components).
 uint8_t readByte(const eng::JsonValue& object, std::string_view key, int fallback);
+uint8_t readByte(const eng::JsonMembers& object, std::string_view key, int fallback);
 
 } // namespace kvlayout

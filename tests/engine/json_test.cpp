@@ -63,6 +63,48 @@ TEST(Json, IteratesInFileOrder) {
     EXPECT_EQ(n, 0);
 }
 
+// The gathered members answer exactly what the object answers: the first of a
+// repeated name, names that share a length or a first letter told apart, the
+// empty name, objects too large for the table, and non-objects.
+TEST(Json, GatheredMembersAnswerWhatTheObjectAnswers) {
+    std::string wide = "{";
+    for (int i = 0; i < 40; ++i)
+        wide += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+    wide += ",\"k3\":-3}";
+    const std::vector<std::string> texts = {
+        R"({"Name":"a","Nbme":"b","Tag":7,"Tag":8,"":"empty","Size":{"X":2},"N":1})",
+        wide,
+        R"({})",
+        R"([1,2,3])",
+        R"("text")",
+    };
+    const std::vector<std::string> keys = {"Name", "Nbme", "Nam", "Names", "Tag", "",
+                                           "Size", "N",    "k0",  "k3",    "k39", "k40"};
+    for (const std::string& text : texts) {
+        auto doc = JsonDocument::parse(text);
+        ASSERT_TRUE(doc) << text;
+        const JsonValue object = doc->root();
+        const eng::JsonMembers members(object);
+        for (const std::string& key : keys) {
+            SCOPED_TRACE(text.substr(0, 40) + " / " + key);
+            EXPECT_EQ(members[key].type(), object[key].type());
+            EXPECT_EQ(members.has(key), object.has(key));
+            EXPECT_EQ(members.getInt(key, -99), object.getInt(key, -99));
+            EXPECT_EQ(members.getString(key, "-"), object.getString(key, "-"));
+            EXPECT_EQ(members[key]["X"].asInt(-1), object[key]["X"].asInt(-1));
+        }
+    }
+    auto doc = JsonDocument::parse(texts[0]);
+    const eng::JsonMembers members(doc->root());
+    EXPECT_EQ(members.getInt("Tag"), 7);
+    EXPECT_EQ(members.getString("Nbme"), "b");
+    EXPECT_EQ(members.getString(""), "empty");
+    EXPECT_FALSE(members.has("Nam"));
+    auto wideDoc = JsonDocument::parse(wide);
+    EXPECT_EQ(eng::JsonMembers(wideDoc->root()).getInt("k3"), 3);
+    EXPECT_EQ(eng::JsonMembers(wideDoc->root()).getInt("k39"), 39);
+}
+
 TEST(Json, HugeNumbersSaturateInsteadOfOverflowing) {
     auto doc = JsonDocument::parse(R"([1e300, -1e300, 18446744073709551615])");
     ASSERT_TRUE(doc);
