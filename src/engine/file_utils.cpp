@@ -237,6 +237,13 @@ void FileUtils::clearPathCache() {
     impl_->clearCache();
 }
 
+uint64_t FileUtils::resolutionVersion() const {
+    // Both counters only grow, so their sum moves whenever either does.
+    const uint64_t changed = g_filesChanged.load(std::memory_order_acquire);
+    std::shared_lock lock(impl_->cacheMutex);
+    return changed + impl_->cacheGeneration;
+}
+
 std::vector<std::string> FileUtils::searchPaths() const {
     std::shared_lock lock(impl_->mutex);
     return impl_->resolvedPaths();

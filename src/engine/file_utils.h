@@ -27,6 +27,7 @@
 // paths or the folders is for the engine thread (start-up, between scenes);
 // readers running at that moment see either the old or the new list.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,6 +78,11 @@ class FileUtils {
     // Tells every instance that files may have appeared or gone (their memory of
     // resolved names is dropped at the next look-up).
     static void noteFilesChanged();
+    // Changes whenever what a relative name resolves to may have changed (the
+    // search paths or the root of this instance, files through any instance), so
+    // answers drawn from resolved names hold while it stays the same. Read it
+    // before resolving.
+    uint64_t resolutionVersion() const;
 
     // The first existing file or folder for the name along the search paths,
     // or the name itself when absolute and existing; empty text when nowhere.

@@ -11,6 +11,8 @@ namespace eng {
 
 namespace {
 constexpr const char* kTag = "TextureCache";
+// More picture names than any pack holds: endless odd names start the memory afresh.
+constexpr size_t kMaxAliases = 8192;
 } // namespace
 
 TextureCache& TextureCache::instance() {
@@ -52,6 +54,22 @@ Texture* TextureCache::findLocked(std::string_view key, const std::string& fullP
     return it == textures_.end() ? nullptr : it->second.get();
 }
 
+Texture* TextureCache::aliasLocked(std::string_view name, uint64_t version) {
+    if (version > aliasVersion_) { // names may resolve otherwise now
+        aliases_.clear();
+        aliasVersion_ = version;
+    }
+    if (version != aliasVersion_) return nullptr; // an answer older than the table's
+    auto it = aliases_.find(name);
+    return it == aliases_.end() ? nullptr : it->second;
+}
+
+void TextureCache::rememberLocked(std::string_view name, uint64_t version, Texture* texture) {
+    if (!texture || version != aliasVersion_) return;
+    if (aliases_.size() >= kMaxAliases) aliases_.clear();
+    aliases_.try_emplace(std::string(name), texture);
+}
+
 Texture* TextureCache::insertLocked(const std::string& key, Image image) {
     // Texture::create hands its reference to the calling thread's pool; a scoped pool
     // gives it back at once, whichever thread this is, so the table holds the only one.
@@ -60,6 +78,7 @@ Texture* TextureCache::insertLocked(const std::string& key, Image image) {
     if (!texture) return nullptr;
     texture->setKey(key);
     textures_[key] = texture;
+    aliases_.clear(); // the key may be a name that led elsewhere
     return texture;
 }
 
@@ -74,9 +93,11 @@ RefPtr<Texture> TextureCache::acquireImage(std::string_view name) {
         ENG_WARN(kTag, "a picture without a name");
         return nullptr;
     }
+    const uint64_t version = files_->resolutionVersion(); // before the name is resolved
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (auto it = textures_.find(name); it != textures_.end()) return it->second;
+        if (Texture* t = aliasLocked(name, version)) return t;
     }
     const std::string fullPath = fullPathOf(name);
     if (fullPath.empty()) {
@@ -85,7 +106,10 @@ RefPtr<Texture> TextureCache::acquireImage(std::string_view name) {
     }
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (Texture* t = findLocked(fullPath, {})) return t;
+        if (Texture* t = findLocked(fullPath, {})) {
+            rememberLocked(name, version, t);
+            return t;
+        }
     }
     // Decoded outside the lock: a large picture must not stall the engine thread's look-ups.
     Image image = Image::decode(files_->getDataFromFile(fullPath));
@@ -94,8 +118,10 @@ RefPtr<Texture> TextureCache::acquireImage(std::string_view name) {
         return nullptr;
     }
     std::lock_guard<std::mutex> lock(mutex_);
-    if (Texture* t = findLocked(fullPath, {})) return t; // another thread was quicker
-    return insertLocked(fullPath, std::move(image));
+    Texture* texture = findLocked(fullPath, {}); // another thread may have been quicker
+    if (!texture) texture = insertLocked(fullPath, std::move(image));
+    rememberLocked(name, version, texture);
+    return texture;
 }
 
 Texture* TextureCache::addImage(Image image, const std::string& key) {
@@ -276,6 +302,7 @@ bool TextureCache::removeTexture(const Texture* texture) {
         if (it->second.get() == texture) {
             dropped = std::move(it->second);
             textures_.erase(it);
+            aliases_.clear();
             return true;
         }
     return false;
@@ -288,18 +315,21 @@ bool TextureCache::removeTextureForKey(std::string_view key) {
         std::lock_guard<std::mutex> lock(mutex_);
         if (auto it = textures_.find(key); it != textures_.end()) {
             textures_.erase(it);
+            aliases_.clear();
             return true;
         }
     }
     fullPath = fullPathOf(key);
     if (fullPath.empty()) return false;
     std::lock_guard<std::mutex> lock(mutex_);
+    aliases_.clear();
     return textures_.erase(fullPath) > 0;
 }
 
 size_t TextureCache::removeUnusedTextures() {
     std::lock_guard<std::mutex> lock(mutex_);
     size_t removed = 0;
+    aliases_.clear();
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second->referenceCount() == 1) {
             it = textures_.erase(it);
@@ -313,6 +343,7 @@ size_t TextureCache::removeUnusedTextures() {
 
 void TextureCache::removeAllTextures() {
     std::lock_guard<std::mutex> lock(mutex_);
+    aliases_.clear();
     textures_.clear();
 }
 

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -104,6 +106,46 @@ TEST_F(TextureCacheTest, RemovalByTextureByPathAndOfUnusedOnes) {
     cache.addImage("blue.png");
     cache.removeAllTextures();
     EXPECT_EQ(cache.textureCount(), 0u);
+}
+
+// A name already asked for follows the search paths (a folder in front decides
+// which file it means) and every way a texture leaves the table.
+TEST_F(TextureCacheTest, ANameAskedBeforeFollowsTheSearchPathsAndRemovals) {
+    RefPtr<Texture> red = cache.addImage("red.png");
+    ASSERT_TRUE(red);
+    std::filesystem::create_directories(dir.file("front"));
+    ASSERT_TRUE(drawtest::writePicture(
+        dir.file("front/red.png"), picture(5, 1, [](int, int) { return Color4B(9, 9, 9, 255); })));
+    files.addSearchPath(dir.file("front"), true);
+    Texture* front = cache.addImage("red.png");
+    ASSERT_TRUE(front);
+    EXPECT_EQ(front->pixelsWide(), 5);
+    EXPECT_EQ(front->key(), dir.file("front/red.png"));
+    files.setSearchPaths({});
+    EXPECT_EQ(cache.addImage("red.png"), red.get());
+
+    const std::vector<std::pair<const char*, std::function<void(Texture*)>>> removals = {
+        {"by texture", [&](Texture* t) { cache.removeTexture(t); }},
+        {"by name", [&](Texture*) { cache.removeTextureForKey("red.png"); }},
+        {"by path", [&](Texture*) { cache.removeTextureForKey(dir.file("red.png")); }},
+        {"unused", [&](Texture*) { cache.removeUnusedTextures(); }},
+        {"all", [&](Texture*) { cache.removeAllTextures(); }},
+    };
+    for (const auto& [way, remove] : removals) {
+        SCOPED_TRACE(way);
+        RefPtr<Texture> before = cache.addImage("red.png");
+        ASSERT_TRUE(before);
+        red = nullptr; // only the cache and `before` hold it
+        if (std::string(way) == "unused") before = nullptr;
+        Texture* gone = cache.textureForKey("red.png");
+        remove(gone);
+        EXPECT_EQ(cache.textureForKey(dir.file("red.png")), nullptr);
+        RefPtr<Texture> again = cache.addImage("red.png");
+        ASSERT_TRUE(again);
+        EXPECT_NE(again.get(), before.get());
+        EXPECT_EQ(cache.textureForKey(dir.file("red.png")), again.get());
+        red = again;
+    }
 }
 
 TEST_F(TextureCacheTest, AsyncLoadsAnswerOnTheEngineThreadAtALaterTick) {
