@@ -15,9 +15,19 @@
 #include "framework/kv_sprite.h"
 #include "framework/kv_sprite_image_view.h"
 
+#include <typeinfo>
+
 namespace {
 
 constexpr const char* kTag = "KVUtils";
+
+// dynamic_cast with a short way for the nodes a layout makes by the hundred: a
+// node of exactly T needs no walk of the class graph (nor its name compares).
+template <class T>
+T* nodeAs(eng::Node* node) {
+    if (node && typeid(*node) == typeid(T)) return static_cast<T*>(node);
+    return dynamic_cast<T*>(node);
+}
 
 eng::Rect capInsets(const eng::JsonMembers& object) {
     return {object.getFloat("Scale9OriginX", 0), object.getFloat("Scale9OriginY", 0),
@@ -52,7 +62,10 @@ void readSpriteLook(const eng::JsonMembers& object, KVSprite* sprite) {
     sprite->setFlippedX(object.getBool("FlipX", false));
     sprite->setFlippedY(object.getBool("FlipY", false));
     const eng::BlendFunc blend = kvlayout::readBlend(object["BlendFunc"]);
-    if (auto* view = dynamic_cast<KVSpriteImageView*>(sprite))
+    // A plain sprite (most of them) is no view: told at once.
+    auto* view =
+        typeid(*sprite) == typeid(KVSprite) ? nullptr : dynamic_cast<KVSpriteImageView*>(sprite);
+    if (view)
         view->setBlendFunc(blend); // the view's picture draws, not the view
     else
         sprite->setBlendFunc(blend);
@@ -128,7 +141,7 @@ bool KVLayerJson2x::readLayerMembers(const eng::JsonMembers& object, KVLayer* la
 }
 
 eng::Node* KVLayerJson2x::readLayerOptions(const eng::JsonMembers& object, eng::Node* node) {
-    if (auto* layer = dynamic_cast<KVLayer*>(node)) readLayerMembers(object, layer);
+    if (auto* layer = nodeAs<KVLayer>(node)) readLayerMembers(object, layer);
     return node;
 }
 
@@ -137,7 +150,7 @@ eng::Node* KVLayerJson2x::readSpriteOptions(const eng::JsonMembers& object, eng:
     if (!node) return nullptr;
     if (const Presence p = presenceOf(object, isRoot); p != Presence::Made)
         return p == Presence::LayoutOnly ? eng::Node::create() : nullptr;
-    auto* sprite = dynamic_cast<KVSprite*>(node);
+    auto* sprite = nodeAs<KVSprite>(node);
     if (!sprite) return node;
     if (!loadPicture(sprite, kvlayout::readFilePath(object["FileData"]))) return nullptr;
     readSpriteLook(object, sprite);
@@ -146,7 +159,7 @@ eng::Node* KVLayerJson2x::readSpriteOptions(const eng::JsonMembers& object, eng:
 
 eng::Node* KVLayerJson2x::readImageViewOptions(const eng::JsonMembers& object, eng::Node* node,
                                                bool isRoot) {
-    auto* view = dynamic_cast<KVSpriteImageView*>(node);
+    auto* view = nodeAs<KVSpriteImageView>(node);
     if (!view) return readSpriteOptions(object, node, isRoot);
     if (const Presence p = presenceOf(object, isRoot); p != Presence::Made)
         return p == Presence::LayoutOnly ? eng::Node::create() : nullptr;
@@ -159,7 +172,7 @@ eng::Node* KVLayerJson2x::readImageViewOptions(const eng::JsonMembers& object, e
 eng::Node* KVLayerJson2x::readButtonOptions(const eng::JsonMembers& object, eng::Node* node,
                                             bool isRoot) {
     using namespace kvlayout;
-    auto* button = dynamic_cast<KVButton*>(node);
+    auto* button = nodeAs<KVButton>(node);
     if (!button) return readImageViewOptions(object, node, isRoot);
     if (const Presence p = presenceOf(object, isRoot); p != Presence::Made)
         return p == Presence::LayoutOnly ? eng::Node::create() : nullptr;
