@@ -131,6 +131,17 @@ JsonValue JsonValue::operator[](std::string_view key) const {
     return result;
 }
 
+namespace {
+
+// One bit of a 64-bit mask per name length and first letter: most names asked
+// for and missing are ruled out by their bit alone.
+uint64_t maskBitOf(const char* name, size_t length) {
+    const unsigned first = length ? static_cast<unsigned char>(name[0]) : 0u;
+    return uint64_t{1} << ((length * 7 + first) & 63);
+}
+
+} // namespace
+
 JsonMembers::JsonMembers(const JsonValue& object) : object_(object) {
     if (!object.present_) return;
     const dom::element element = load<dom::element>(object.element_);
@@ -143,6 +154,7 @@ JsonMembers::JsonMembers(const JsonValue& object) : object_(object) {
         }
         keys_[count_] = it.key_c_str();
         lengths_[count_] = static_cast<uint32_t>(it.key_length());
+        mask_ |= maskBitOf(keys_[count_], lengths_[count_]);
         store(elements_[count_], it.value());
         ++count_;
     }
@@ -151,6 +163,7 @@ JsonMembers::JsonMembers(const JsonValue& object) : object_(object) {
 JsonValue JsonMembers::operator[](std::string_view key) const {
     if (overflow_) return object_[key];
     const size_t length = key.size();
+    if (!(mask_ & maskBitOf(key.data(), length))) return {};
     for (size_t i = 0; i < count_; ++i) {
         if (lengths_[i] != length) continue;
         if (length != 0 &&

@@ -133,6 +133,7 @@ class JsonMembers {
     JsonValue object_;
     size_t count_ = 0;
     bool overflow_ = false;
+    uint64_t mask_ = 0; // the names' bits (length and first letter)
     // Filled up to count_ only: the table is made for every node a layout reads.
     const char* keys_[kTableSize];
     uint32_t lengths_[kTableSize];
