@@ -78,11 +78,17 @@ bool readWhole(const std::string& path, std::string& out, std::string& why,
         ::close(fd);
         return false;
     }
+    // Straight into the text, at the size the file had when opened; a file that
+    // has grown since goes on through the small spill buffer.
     out.clear();
-    out.reserve(static_cast<size_t>(st.st_size));
-    char buffer[64 * 1024];
+    out.resize(static_cast<size_t>(st.st_size));
+    size_t have = 0;
+    char spill[4096];
     for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const bool inText = have < out.size();
+        char* into = inText ? out.data() + have : spill;
+        const size_t room = inText ? out.size() - have : sizeof spill;
+        ssize_t n = ::read(fd, into, room);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             why = std::strerror(errno);
@@ -90,13 +96,19 @@ bool readWhole(const std::string& path, std::string& out, std::string& why,
             return false;
         }
         if (n == 0) break;
+        if (inText) {
+            have += static_cast<size_t>(n);
+            continue;
+        }
         if (out.size() + static_cast<size_t>(n) > kMaxReadBytes) {
             why = "file too large";
             ::close(fd);
             return false;
         }
-        out.append(buffer, static_cast<size_t>(n));
+        out.append(spill, static_cast<size_t>(n));
+        have = out.size();
     }
+    out.resize(have); // shorter than measured: it shrank meanwhile
     ::close(fd);
     return true;
 }
