@@ -93,6 +93,17 @@ TEST_F(FileUtilsTest, WritesReadsListsAndRemovesInTheWritableFolder) {
     EXPECT_FALSE(files.removeFile("saves/one.bin"));
     EXPECT_FALSE(files.writeFile(assets.file("a.txt/inside"), "x")); // parent is a file
     EXPECT_EQ(log.count("FileUtils"), 2u);
+
+    // A large file comes back whole, and so does one whose size is not known
+    // when it is opened (the system reports 0 for it).
+    std::string large(300 * 1024 + 7, '\0');
+    for (size_t i = 0; i < large.size(); ++i)
+        large[i] = static_cast<char>('a' + i % 23);
+    ASSERT_TRUE(files.writeFile("saves/large.bin", large));
+    EXPECT_EQ(files.getStringFromFile(writable.file("saves/large.bin")), large);
+    const std::string status = files.getStringFromFile("/proc/self/status");
+    EXPECT_NE(status.find("Name:"), std::string::npos);
+    EXPECT_NE(status.find("Threads:"), std::string::npos);
 }
 
 TEST_F(FileUtilsTest, FoldersAreRootsThatOutsideNamesCannotLeave) {
