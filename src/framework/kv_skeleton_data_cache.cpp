@@ -89,9 +89,10 @@ size_t KVSkeletonDataCache::size() const {
     return entries_.size();
 }
 
-void KVSkeletonDataCache::setAsyncLoader(AsyncLoader loader) {
+KVSkeletonDataCache::AsyncLoader KVSkeletonDataCache::setAsyncLoader(AsyncLoader loader) {
     std::lock_guard lock(mutex_);
-    asyncLoader_ = std::move(loader);
+    std::swap(asyncLoader_, loader);
+    return loader;
 }
 
 void KVSkeletonDataCache::addSkeletonDataAsync(const std::string& jsonFile,

@@ -42,7 +42,8 @@ class KVSkeletonDataCache {
     // afterwards. Without a background loader the add runs at once and done comes a tick later.
     void addSkeletonDataAsync(const std::string& jsonFile, const std::string& atlasFile, void* user,
                               AsyncDone done);
-    void setAsyncLoader(AsyncLoader loader);
+    // Answers the loader it replaces (empty when there was none).
+    AsyncLoader setAsyncLoader(AsyncLoader loader);
 
   private:
     KVSkeletonDataCache() = default;

@@ -108,7 +108,20 @@ TEST_F(KVSkeletonTest, TwoThreadsAddingOneSkeletonGetOneEntry) {
     }
 }
 
+// Puts back the background loader (the preloader's, once it exists) when the test ends.
+class AsyncLoaderRestorer {
+  public:
+    explicit AsyncLoaderRestorer(KVSkeletonDataCache::AsyncLoader previous)
+        : previous_(std::move(previous)) {}
+    ~AsyncLoaderRestorer() { KVSkeletonDataCache::getInstance()->setAsyncLoader(previous_); }
+
+  private:
+    KVSkeletonDataCache::AsyncLoader previous_;
+};
+
 TEST_F(KVSkeletonTest, AsyncAddCallsBackOnTheEngineThreadLater) {
+    // Without a background loader, whatever earlier tests of this process installed.
+    AsyncLoaderRestorer restore(cache().setAsyncLoader({}));
     int calls = 0;
     int user = 7;
     cache().addSkeletonDataAsync(json(), atlas(), &user,
@@ -128,7 +141,6 @@ TEST_F(KVSkeletonTest, AsyncAddCallsBackOnTheEngineThreadLater) {
     cache().setAsyncLoader([&](const std::string& j, const std::string&, void*,
                                KVSkeletonDataCache::AsyncDone) { handed = j; });
     cache().addSkeletonDataAsync("x.json", "x.atlas", nullptr, {});
-    cache().setAsyncLoader({});
     EXPECT_EQ(handed, "x.json");
 }
 
