@@ -89,6 +89,15 @@ QuadMapping mapQuad(const RasterVertex* v, bool textured) {
     m.d = (f2y * e1x - f1y * e2x) / det;
     m.tx = v[0].u - (m.a * tl.x + m.c * tl.y);
     m.ty = v[0].v - (m.b * tl.x + m.d * tl.y);
+    // The library holds the mapping in 16.16 fixed point: a quad squeezed to
+    // almost nothing, or a mapping that reaches far, cannot be said there
+    // (converting it would overflow) and goes to our rasteriser instead. The
+    // offsets get room for the texel box they are taken relative to.
+    constexpr double kFixedLimit = 32767.0, kOffsetLimit = 16384.0;
+    m.affineTexture = m.affineTexture && std::fabs(m.a) < kFixedLimit &&
+                      std::fabs(m.b) < kFixedLimit && std::fabs(m.c) < kFixedLimit &&
+                      std::fabs(m.d) < kFixedLimit && std::fabs(m.tx) < kOffsetLimit &&
+                      std::fabs(m.ty) < kOffsetLimit;
     return m;
 }
 
@@ -337,6 +346,8 @@ CpuBackend::~CpuBackend() = default;
 void CpuBackend::draw(RenderContext& context, const AffineTransform& transform,
                       const Vertex* vertices, size_t vertexCount, const uint16_t* indices,
                       size_t indexCount, bool quad, const DrawState& state) {
+    if (observer_)
+        observer_(context, transform, vertices, vertexCount, indices, indexCount, quad, state);
     ++stats_.draws;
     last_ = Kernel::Skipped;
     RenderContext::ClipState& clip = context.clipState();

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace eng {
@@ -58,6 +59,14 @@ class CpuBackend {
               size_t vertexCount, const uint16_t* indices, size_t indexCount, bool quad,
               const DrawState& state);
 
+    // Told of every draw as it comes, before it is made: the benchmark that
+    // replays a frame's draws straight on the compositing library records them.
+    using DrawObserver =
+        std::function<void(RenderContext& context, const AffineTransform& transform,
+                           const Vertex* vertices, size_t vertexCount, const uint16_t* indices,
+                           size_t indexCount, bool quad, const DrawState& state)>;
+    void setDrawObserver(DrawObserver observer) { observer_ = std::move(observer); }
+
     void countPass() { ++stats_.passes; }
     void countCustom() { ++stats_.customDraws; }
 
@@ -65,6 +74,7 @@ class CpuBackend {
 
   private:
     bool ownOnly_ = false;
+    DrawObserver observer_;
     RenderStats stats_;
     Kernel last_ = Kernel::Skipped;
     std::unique_ptr<Scratch> scratch_;

@@ -291,3 +291,36 @@ TEST(RenderComposite, SolidColourQuadAndGradientMesh) {
 }
 
 } // namespace
+
+namespace {
+
+// Mappings the library's 16.16 fixed point cannot hold (a quad squeezed to
+// almost nothing, a picture shrunk far from the origin) are drawn by our
+// rasteriser, the same as when it draws everything.
+TEST(RenderComposite, MappingsBeyondFixedPointGoToOurRasteriser) {
+    auto picture = texture(64, 64, brushTexel);
+    struct Case {
+        eng::AffineTransform transform;
+        const char* what;
+    };
+    const Case cases[] = {
+        {eng::AffineTransform::translation(3, 3).scaled(1e-4f, 1e-4f), "squeezed"},
+        {eng::AffineTransform::translation(1000, 2).scaled(1.0f / 32, 1.0f / 32), "far"},
+    };
+    for (const Case& c : cases) {
+        eng::Image results[2];
+        for (int own = 0; own < 2; ++own) {
+            Renderer renderer;
+            renderer.backend().setOwnKernelsOnly(own);
+            eng::RefPtr<RenderTarget> target = canvas(1100, 8);
+            render(renderer, target.get(), [&](Renderer& r) {
+                r.addQuad(0, c.transform, quad(0, 0, 64, 64), state(picture.get()));
+            });
+            EXPECT_EQ(renderer.backend().lastKernel(), Kernel::OwnRaster) << c.what;
+            results[own] = target->readImage();
+        }
+        EXPECT_TRUE(results[0] == results[1]) << c.what;
+    }
+}
+
+} // namespace
