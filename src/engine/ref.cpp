@@ -5,13 +5,27 @@
 #include <algorithm>
 
 namespace eng {
+namespace {
 
-Ref::~Ref() = default;
+std::atomic<size_t> g_liveObjects{0};
+
+} // namespace
+
+Ref::Ref() {
+    g_liveObjects.fetch_add(1, std::memory_order_relaxed);
+}
+
+Ref::~Ref() {
+    g_liveObjects.fetch_sub(1, std::memory_order_relaxed);
+}
+
+size_t Ref::liveObjects() {
+    return g_liveObjects.load(std::memory_order_relaxed);
+}
 
 void Ref::release() {
     int before = refs_.fetch_sub(1, std::memory_order_acq_rel);
-    if (before > 1)
-        return;
+    if (before > 1) return;
     if (before <= 0) {
         ENG_ERROR("engine", "release of an object with no references left (%p)", (void*)this);
         return;
@@ -31,12 +45,10 @@ Ref* Ref::autorelease() {
 
 WeakControl* Ref::weakControl() {
     WeakControl* control = weak_.load(std::memory_order_acquire);
-    if (control)
-        return control;
+    if (control) return control;
     auto* fresh = new WeakControl;
     fresh->object.store(this, std::memory_order_release);
-    if (weak_.compare_exchange_strong(control, fresh, std::memory_order_acq_rel))
-        return fresh;
+    if (weak_.compare_exchange_strong(control, fresh, std::memory_order_acq_rel)) return fresh;
     delete fresh; // another thread installed one first
     return control;
 }
@@ -62,14 +74,15 @@ PoolStack& poolStack() {
 
 } // namespace
 
-AutoreleasePool::AutoreleasePool() { poolStack().pools.push_back(this); }
+AutoreleasePool::AutoreleasePool() {
+    poolStack().pools.push_back(this);
+}
 
 AutoreleasePool::~AutoreleasePool() {
     drain();
     auto& pools = poolStack().pools;
     auto it = std::find(pools.begin(), pools.end(), this);
-    if (it != pools.end())
-        pools.erase(it);
+    if (it != pools.end()) pools.erase(it);
 }
 
 void AutoreleasePool::drain() {
@@ -85,8 +98,7 @@ bool AutoreleasePool::contains(const Ref* object) const {
 
 AutoreleasePool& AutoreleasePool::current() {
     PoolStack& stack = poolStack();
-    if (stack.pools.empty())
-        stack.bottom = new AutoreleasePool; // registers itself
+    if (stack.pools.empty()) stack.bottom = new AutoreleasePool; // registers itself
     return *stack.pools.back();
 }
 

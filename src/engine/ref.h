@@ -25,13 +25,12 @@ struct WeakControl {
     std::atomic<Ref*> object{nullptr};
     void hold() { holders.fetch_add(1, std::memory_order_relaxed); }
     void drop() {
-        if (holders.fetch_sub(1, std::memory_order_acq_rel) == 1)
-            delete this;
+        if (holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
     }
 };
 
 class Ref {
-public:
+  public:
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
 
@@ -43,11 +42,15 @@ public:
 
     WeakControl* weakControl();
 
-protected:
-    Ref() = default;
+    // Engine objects alive in the process right now (made and not yet deleted),
+    // so a harness can tell that leaving a scene freed what entering it made.
+    static size_t liveObjects();
+
+  protected:
+    Ref();
     virtual ~Ref();
 
-private:
+  private:
     std::atomic<int> refs_{1};
     std::atomic<WeakControl*> weak_{nullptr};
 };
@@ -56,8 +59,7 @@ private:
 // autoreleased, or null when init fails.
 template <class T, class Init>
 T* createAutoreleased(T* object, Init&& init) {
-    if (!object)
-        return nullptr;
+    if (!object) return nullptr;
     if (!std::forward<Init>(init)(object)) {
         object->release();
         return nullptr;
@@ -69,7 +71,7 @@ T* createAutoreleased(T* object, Init&& init) {
 // The pools of one thread. The engine thread's bottom pool is drained by the
 // director every frame; tests may push their own scoped pools.
 class AutoreleasePool {
-public:
+  public:
     AutoreleasePool();
     ~AutoreleasePool();
     AutoreleasePool(const AutoreleasePool&) = delete;
@@ -84,19 +86,18 @@ public:
     // The innermost pool of the calling thread (a bottom pool is made on first use).
     static AutoreleasePool& current();
 
-private:
+  private:
     std::vector<Ref*> objects_;
 };
 
 // An owning pointer: retains on copy and construction, releases on destruction.
 template <class T>
 class RefPtr {
-public:
+  public:
     RefPtr() = default;
     RefPtr(std::nullptr_t) {}
     RefPtr(T* object) : p_(object) {
-        if (p_)
-            p_->retain();
+        if (p_) p_->retain();
     }
     RefPtr(const RefPtr& other) : RefPtr(other.p_) {}
     RefPtr(RefPtr&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
@@ -125,8 +126,7 @@ public:
     }
 
     void reset() {
-        if (T* old = std::exchange(p_, nullptr))
-            old->release();
+        if (T* old = std::exchange(p_, nullptr)) old->release();
     }
     void swap(RefPtr& other) noexcept { std::swap(p_, other.p_); }
     T* get() const { return p_; }
@@ -135,7 +135,7 @@ public:
     explicit operator bool() const { return p_ != nullptr; }
     operator T*() const { return p_; }
 
-private:
+  private:
     T* p_ = nullptr;
 };
 
@@ -148,13 +148,12 @@ using RefMap = std::map<K, RefPtr<T>>;
 // Reads are safe on the thread that owns the object; engine objects live on the engine thread.
 template <class T>
 class WeakPtr {
-public:
+  public:
     WeakPtr() = default;
     WeakPtr(std::nullptr_t) {}
     WeakPtr(T* object) { assign(object); }
     WeakPtr(const WeakPtr& other) : c_(other.c_) {
-        if (c_)
-            c_->hold();
+        if (c_) c_->hold();
     }
     WeakPtr(WeakPtr&& other) noexcept : c_(std::exchange(other.c_, nullptr)) {}
     ~WeakPtr() { reset(); }
@@ -179,15 +178,13 @@ public:
     explicit operator bool() const { return get() != nullptr; }
     bool expired() const { return get() == nullptr; }
     void reset() {
-        if (WeakControl* old = std::exchange(c_, nullptr))
-            old->drop();
+        if (WeakControl* old = std::exchange(c_, nullptr)) old->drop();
     }
     void swap(WeakPtr& other) noexcept { std::swap(c_, other.c_); }
 
-private:
+  private:
     void assign(T* object) {
-        if (!object)
-            return;
+        if (!object) return;
         c_ = static_cast<Ref*>(object)->weakControl();
         c_->hold();
     }

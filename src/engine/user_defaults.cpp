@@ -54,6 +54,12 @@ std::optional<double> parseReal(std::string_view text) {
     return v;
 }
 
+// The one flush observer (set before any store is used).
+UserDefaults::FlushObserver& flushObserver() {
+    static UserDefaults::FlushObserver observer;
+    return observer;
+}
+
 int64_t saturate(double v) {
     if (std::isnan(v)) return 0;
     if (v >= 9.2233720368547758e18) return std::numeric_limits<int64_t>::max();
@@ -427,6 +433,10 @@ bool UserDefaults::writePending() {
     return true;
 }
 
+void UserDefaults::setFlushObserver(FlushObserver observer) {
+    flushObserver() = std::move(observer);
+}
+
 bool UserDefaults::flush() {
     std::lock_guard lock(mutex_);
     if (pending_.empty()) return true;
@@ -436,7 +446,28 @@ bool UserDefaults::flush() {
         warnedMemoryOnly_ = true;
         return false;
     }
-    return writePending();
+    const FlushObserver& observer = flushObserver();
+    if (!observer) return writePending();
+    std::vector<FlushChange> changes;
+    for (const auto& [key, value] : pending_) {
+        FlushChange change{key, {}, !value};
+        if (value) {
+            if (auto* i = std::get_if<int64_t>(&*value)) {
+                change.value = std::to_string(*i);
+            } else if (auto* d = std::get_if<double>(&*value)) {
+                char buffer[32];
+                std::snprintf(buffer, sizeof buffer, "%.17g", *d);
+                change.value = buffer;
+            } else {
+                change.value = std::get<std::string>(*value);
+            }
+        }
+        changes.push_back(std::move(change));
+    }
+    observer(FlushPhase::Writing, changes);
+    const bool durable = writePending();
+    observer(durable ? FlushPhase::Durable : FlushPhase::Failed, changes);
+    return durable;
 }
 
 } // namespace eng

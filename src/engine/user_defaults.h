@@ -16,6 +16,7 @@
 //
 // Thread-safe; the game uses it from the engine thread.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -23,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -70,6 +72,21 @@ class UserDefaults {
 
     // False when the store runs in memory because its file could not be used.
     bool isPersistent() const;
+
+    // Told of every flush that writes to a file: first the changes about to be
+    // written (Writing), then whether they became durable. A harness that kills
+    // the game at random moments (the game program's --flush-log) learns from it
+    // what a restart must show. One observer for the process, set before any
+    // store is used; it runs with the store locked and must not use the store.
+    enum class FlushPhase { Writing, Durable, Failed };
+    struct FlushChange {
+        std::string key;
+        std::string value; // as getStringForKey gives it; empty when removed
+        bool removed = false;
+    };
+    using FlushObserver =
+        std::function<void(FlushPhase phase, const std::vector<FlushChange>& changes)>;
+    static void setFlushObserver(FlushObserver observer);
     const std::string& path() const { return path_; }
 
   private:

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "engine/ref.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -106,6 +106,24 @@ TEST(Ref, ObjectsAutoreleasedWhileDrainingWaitForTheNextDrain) {
     EXPECT_EQ(alive, 1);
     EXPECT_EQ(pool.size(), 1u);
     pool.drain();
+    EXPECT_EQ(alive, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Ref, LiveObjectsCountsWhatIsMadeAndNotYetDeleted) {
+    int alive = 0;
+    const size_t before = eng::Ref::liveObjects();
+    {
+        eng::RefPtr<Counted> a = eng::RefPtr<Counted>::adopt(new Counted(&alive));
+        eng::RefPtr<Counted> b = eng::RefPtr<Counted>::adopt(new Counted(&alive));
+        EXPECT_EQ(eng::Ref::liveObjects(), before + 2);
+        b.reset();
+        EXPECT_EQ(eng::Ref::liveObjects(), before + 1);
+    }
+    EXPECT_EQ(eng::Ref::liveObjects(), before);
     EXPECT_EQ(alive, 0);
 }
 

@@ -183,6 +183,57 @@ TEST(UserDefaults, UnusableFileIsLeftAloneAndTheStoreRunsInMemory) {
     EXPECT_EQ(std::ifstream(dir.file("plain")).get(), 'x');
 }
 
+// The observer hears each written flush twice, before and after the write, with
+// the changes as text; nothing for an empty flush or a store without a file.
+TEST(UserDefaults, FlushObserverHearsTheChangesBeforeAndAfterTheyAreDurable) {
+    struct Heard {
+        UserDefaults::FlushPhase phase;
+        std::vector<std::string> changes; // "key=value" or "key removed"
+        std::string storedAtWriting;      // what the file held for galaStars then
+    };
+    testsupport::TempDir dir;
+    const std::string path = dir.file("UserDefault.sqlite");
+    std::vector<Heard> heard;
+    UserDefaults::setFlushObserver([&](UserDefaults::FlushPhase phase,
+                                       const std::vector<UserDefaults::FlushChange>& changes) {
+        Heard h{phase, {}, {}};
+        for (const auto& c : changes)
+            h.changes.push_back(c.removed ? c.key + " removed" : c.key + "=" + c.value);
+        if (phase == UserDefaults::FlushPhase::Writing)
+            h.storedAtWriting = pragma(path, "SELECT value FROM defaults WHERE key='galaStars'");
+        heard.push_back(std::move(h));
+    });
+    {
+        UserDefaults store(path);
+        store.setIntegerForKey("galaStars", 7);
+        store.setDoubleForKey("half", 0.5);
+        store.setStringForKey("name", "a b");
+        ASSERT_TRUE(store.flush());
+        EXPECT_TRUE(store.flush()); // nothing pending: not heard
+        store.setIntegerForKey("galaStars", 8);
+        store.deleteValueForKey("name");
+        ASSERT_TRUE(store.flush());
+
+        testsupport::TempDir other;
+        std::ofstream(other.file("plain")) << "x";
+        UserDefaults memoryOnly(other.file("plain/UserDefault.sqlite"));
+        memoryOnly.setIntegerForKey("galaStars", 1);
+        EXPECT_FALSE(memoryOnly.flush()); // no file: not heard
+    }
+    UserDefaults::setFlushObserver(nullptr);
+    using Phase = UserDefaults::FlushPhase;
+    ASSERT_EQ(heard.size(), 4u);
+    EXPECT_EQ(heard[0].phase, Phase::Writing);
+    EXPECT_EQ(heard[0].changes, (std::vector<std::string>{"galaStars=7", "half=0.5", "name=a b"}));
+    EXPECT_EQ(heard[0].storedAtWriting, ""); // told before the write
+    EXPECT_EQ(heard[1].phase, Phase::Durable);
+    EXPECT_EQ(heard[1].changes, heard[0].changes);
+    EXPECT_EQ(heard[2].phase, Phase::Writing);
+    EXPECT_EQ(heard[2].changes, (std::vector<std::string>{"galaStars=8", "name removed"}));
+    EXPECT_EQ(heard[2].storedAtWriting, "7");
+    EXPECT_EQ(heard[3].phase, Phase::Durable);
+}
+
 TEST(UserDefaults, ProcessStoreLivesInTheWritableFolder) {
     UserDefaults::closeInstance();
     auto& store = UserDefaults::instance();
