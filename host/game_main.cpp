@@ -2,6 +2,7 @@
 
 #include "engine/file_utils.h"
 #include "engine/log.h"
+#include "host/flush_log.h"
 #include "host/frame_writer.h"
 #include "host/headless_player.h"
 #include "host/monkey.h"
@@ -17,6 +18,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -101,12 +103,13 @@ int playRuns(const std::vector<std::string>& args, const Options& options,
         common.push_back(args[i]);
     }
     common.insert(common.end(), {"--headless", "--data", data, "--script", scriptPath});
+    // A failed run ends the whole, unless failures are passed over (--keep-going).
     int status = 0;
-    for (size_t run = 0; run < runs && status == 0; ++run) {
+    for (size_t run = 0; run < runs && (status == 0 || (options.keepGoing && status == 1)); ++run) {
         ENG_LOG("game", "run %zu of %zu", run + 1, runs);
         std::vector<std::string> childArgs = common;
         childArgs.insert(childArgs.end(), {"--run", std::to_string(run)});
-        status = runChild(childArgs);
+        status = std::max(status, runChild(childArgs));
     }
     if (!options.framesDir.empty()) {
         FrameWriter frames(options.framesDir, false);
@@ -192,6 +195,10 @@ int runGame(int argc, char** argv) {
         return playInWindow(settings, source.get(), options.framesDir);
     }
 #endif
+    if (!options.flushLog.empty() && !startFlushLog(options.flushLog, error)) {
+        std::fprintf(stderr, "game: %s\n", error.c_str());
+        return 2;
+    }
     PlayerSession session(settings);
     if (!session.start(error)) {
         std::fprintf(stderr, "game: %s\n", error.c_str());
@@ -201,13 +208,20 @@ int runGame(int argc, char** argv) {
     const bool laterRun = options.run && *options.run > 0;
     FrameWriter frames(options.framesDir, !laterRun);
     if (settings.monkey) {
-        monkey = std::make_unique<Monkey>(session, options.monkeyActions, settings.seed);
+        monkey = std::make_unique<Monkey>(session, options.monkeyActions, settings.seed,
+                                          !settings.testScene);
         int status = playHeadless(session, *monkey, frames);
         ENG_LOG("game", "%s", monkey->summary().c_str());
+        std::string why;
+        if (status == 0 && !monkey->memoryHeld(why)) {
+            std::fprintf(stderr, "monkey: %s\n", why.c_str());
+            status = 1;
+        }
         return status;
     }
     // A run of several leaves the contact sheet to the process that started it.
-    return playHeadless(session, *source, frames, !options.run);
+    return playHeadless(session, *source, frames,
+                        {options.keepGoing, options.untilScene, !options.run});
 }
 
 } // namespace host

@@ -5,13 +5,20 @@
 #include "engine/scene.h"
 #include "engine/view.h"
 #include "host/node_lookup.h"
+#include "shell/game_number.h"
+#include "shell/p_loader.h"
+
+#include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 
 namespace host {
 namespace {
 
-constexpr int kKinds = static_cast<int>(CommandKind::ExpectRequest) + 1;
+constexpr int kKinds = static_cast<int>(CommandKind::Goto) + 1;
+// The splash hands over to the welcome screen after three seconds.
+constexpr int kSplashTicks = 4 * kTicksPerSecond;
 
 const char* kindName(CommandKind kind) {
     switch (kind) {
@@ -33,6 +40,8 @@ const char* kindName(CommandKind kind) {
         return "answers";
     case CommandKind::Wait:
         return "waits";
+    case CommandKind::Goto:
+        return "gotos";
     default:
         return nullptr;
     }
@@ -48,9 +57,35 @@ void collectShown(eng::Node* node, std::vector<eng::Node*>& out) {
 
 } // namespace
 
-Monkey::Monkey(PlayerSession& session, int actions, uint64_t seed)
+Monkey::Monkey(PlayerSession& session, int actions, uint64_t seed, bool tour)
     : session_(session), total_(actions), state_(seed * 0x9e3779b97f4a7c15ULL + 1),
-      counts_(kKinds, 0) {}
+      counts_(kKinds, 0), tour_(tour) {
+    if (!tour_) return;
+    for (const auto& [number, loader] : PLoader::loaders())
+        if (loader && loader->getCreateSceneSelector())
+            scenes_.push_back(Common::getGameName(number));
+    if (scenes_.empty()) tour_ = false;
+}
+
+size_t Monkey::residentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0, resident = 0;
+    if (!(statm >> pages >> resident)) return 0;
+    return resident * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+Command Monkey::gotoNext() {
+    Command c;
+    c.kind = CommandKind::Goto;
+    c.file = "monkey";
+    c.line = actions_ + 1;
+    c.name = scenes_[nextScene_ % scenes_.size()];
+    c.ticks = kGotoTicks;
+    c.source = "goto " + c.name;
+    ++nextScene_;
+    sinceGoto_ = 0;
+    return c;
+}
 
 // splitmix64: the same numbers everywhere, for any seed.
 uint64_t Monkey::nextBits() {
@@ -152,6 +187,15 @@ Command Monkey::action() {
 
 std::optional<Command> Monkey::next() {
     if (session_.hasEnded()) return std::nullopt;
+    if (tour_ && !started_) {
+        started_ = true;
+        Command splash;
+        splash.kind = CommandKind::Wait;
+        splash.file = "monkey";
+        splash.ticks = kSplashTicks;
+        splash.source = "wait " + std::to_string(kSplashTicks) + "f";
+        return splash;
+    }
     if (pauseNext_) {
         pauseNext_ = false;
         Command pause;
@@ -163,7 +207,22 @@ std::optional<Command> Monkey::next() {
         return pause;
     }
     if (actions_ >= total_) return std::nullopt;
-    Command c = action();
+    Command c;
+    if (tour_) {
+        const bool touring = nextScene_ <= scenes_.size();
+        if (touring && nextScene_ == scenes_.size() && sinceGoto_ >= kTourActions &&
+            memoryAfterTour_ == 0) {
+            // Every scene had its first visit (and its last action is over).
+            memoryAfterTour_ = residentBytes();
+            ++nextScene_; // from now on, every kHopEvery actions
+        }
+        const int every = nextScene_ <= scenes_.size() ? kTourActions : kHopEvery;
+        if (nextScene_ == 0 || sinceGoto_ >= every) c = gotoNext();
+    }
+    if (c.kind != CommandKind::Goto) {
+        c = action();
+        ++sinceGoto_;
+    }
     ++actions_;
     ++counts_[static_cast<size_t>(c.kind)];
     pauseNext_ = true;
@@ -195,7 +254,34 @@ std::string Monkey::summary() const {
         first = false;
     }
     text += "), " + std::to_string(session_.javaSide().quitRequests()) + " quit request(s) ignored";
+    if (memoryAfterTour_ > 0) {
+        const size_t now = residentBytes();
+        char memory[160];
+        std::snprintf(memory, sizeof memory,
+                      "; resident memory %.1f MB after visiting all %zu scenes, %.1f MB at the "
+                      "end (%+.1f %%)",
+                      static_cast<double>(memoryAfterTour_) / 1048576.0, scenes_.size(),
+                      static_cast<double>(now) / 1048576.0,
+                      100.0 *
+                          (static_cast<double>(now) / static_cast<double>(memoryAfterTour_) - 1));
+        text += memory;
+    }
     return text;
+}
+
+bool Monkey::memoryHeld(std::string& why) const {
+    if (memoryAfterTour_ == 0) return true;
+    const size_t now = residentBytes();
+    const double limit = static_cast<double>(memoryAfterTour_) * (1 + kMemoryGrowthLimit);
+    if (static_cast<double>(now) <= limit) return true;
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "resident memory grew from %.1f MB after visiting every scene to %.1f MB "
+                  "(more than %.0f %%)",
+                  static_cast<double>(memoryAfterTour_) / 1048576.0,
+                  static_cast<double>(now) / 1048576.0, kMemoryGrowthLimit * 100);
+    why = text;
+    return false;
 }
 
 } // namespace host

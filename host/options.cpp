@@ -52,6 +52,12 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
             options.height = kTabletHeight;
         } else if (arg == "--test-scene") {
             options.testScene = true;
+        } else if (arg == "--keep-going") {
+            options.keepGoing = true;
+        } else if (arg == "--flush-log") {
+            if (!value(options.flushLog)) return false;
+        } else if (arg == "--until-scene") {
+            if (!value(options.untilScene)) return false;
         } else if (arg == "--size") {
             if (!value(text)) return false;
             if (!parseSize(text, options.width, options.height)) {
@@ -105,7 +111,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
 }
 
 std::string usageText() {
-    char text[2560];
+    char text[4096];
     std::snprintf(
         text, sizeof text,
         "usage: game [options]\n"
@@ -128,6 +134,11 @@ std::string usageText() {
         "  --test-scene      play the engine's own test scene instead of the game\n"
         "  --run N           only run N (0 first) of a script that restarts; without it the\n"
         "                    headless player starts itself once per run, on one data folder\n"
+        "  --keep-going      report a failed expectation or a missing target and go on\n"
+        "                    (the exit status is still 1)\n"
+        "  --flush-log FILE  note every write of the store into FILE, before it is made\n"
+        "                    (\"writing KEY=VALUE ...\") and once it is durable (\"durable\")\n"
+        "  --until-scene S   end the run at the first frame that shows scene S, saying when\n"
         "\n"
         "Window keys: Escape = Back, M = Menu, F12 = PNG screenshot; the mouse is a finger,\n"
         "with Ctrl held a second finger mirrored through the middle of the screen (pinch).\n"

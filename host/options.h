@@ -3,7 +3,7 @@
 //
 //   game [--headless | --window] [--size WxH | --tablet] [--assets DIR] [--data DIR]
 //        [--seed N] [--script FILE|DIR] [--frames DIR] [--monkey N] [--test-scene]
-//        [--run N]
+//        [--run N] [--keep-going] [--flush-log FILE] [--until-scene NAME]
 //
 // Without --headless or --window the program opens the window when it was
 // built with SDL2 and a display answers, and plays headless otherwise. The
@@ -40,6 +40,14 @@ struct Options {
     // Only this run of a script that restarts (0 first). The headless player
     // starts itself once per run with it; without it, it plays every run.
     std::optional<int> run;
+    // A failed expectation or a missing target is reported and the script goes on.
+    bool keepGoing = false;
+    // Every flush of the store is noted here, before and after it is written
+    // (for the harness that kills the game at random moments).
+    std::string flushLog;
+    // The run ends at the first frame that shows this scene, with a line saying
+    // when that was (for the cold-start benchmark).
+    std::string untilScene;
     bool help = false;
 };
 

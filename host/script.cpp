@@ -246,6 +246,17 @@ bool LineParser::parse(std::string& why) {
         }
         return true;
     }
+    if (verb == "goto") {
+        c.kind = CommandKind::Goto;
+        if (!arity(2, 2, why)) return false;
+        c.name = word(1);
+        if (!isNodePath(c.name) || c.name.find('/') != std::string::npos) {
+            why = "\"" + c.name + "\" is not a scene name (P002Spa)";
+            return false;
+        }
+        c.ticks = kGotoTicks;
+        return true;
+    }
     if (verb == "expect") {
         if (count() < 2) return arity(2, 2, why);
         const std::string& what = word(1);

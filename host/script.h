@@ -20,6 +20,8 @@
 //   expect request 3               a Java-side request of this code waits for its answer
 //   restart                        the game is closed and started again, as a new run of
 //                                  the process on the same data folder
+//   goto P002Spa                   straight to a scene through the loading screen (for
+//                                  harnesses: the monkey's tour, churn, missing files)
 #include "engine/math.h"
 
 #include <string>
@@ -58,6 +60,7 @@ enum class CommandKind {
     ExpectSound,
     ExpectRequest,
     Restart,
+    Goto,
 };
 
 struct Command {
@@ -70,7 +73,7 @@ struct Command {
     Target from;   // tap, press, drag (start), pinch (centre)
     Target to;     // drag (end)
     float scale = 1;
-    std::string name;  // frame name, scene, key, node, sound
+    std::string name;  // frame name, scene, key, node, sound; goto: the scene's name
     std::string value; // expected key value
     int result = 0;    // answer; expect request: the code
     std::string text;  // answer
@@ -88,6 +91,8 @@ constexpr int kTapTicks = 6;    // 0.1 s between down and up
 constexpr int kPressTicks = 60; // 1 s
 constexpr int kDragTicks = 30;  // 0.5 s
 constexpr int kPinchTicks = 30; // 0.5 s
+// A goto that has not arrived after this long fails.
+constexpr int kGotoTicks = 30 * kTicksPerSecond;
 
 // Appends the commands of one script text. On a mistake answers false with
 // "file:line: why" in `error`, and adds nothing.

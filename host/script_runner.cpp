@@ -4,13 +4,18 @@
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/scene.h"
+#include "engine/transition.h"
 #include "engine/user_defaults.h"
 #include "host/frame_writer.h"
 #include "host/node_lookup.h"
+#include "shell/game_number.h"
+#include "shell/loading.h"
+#include "shell/p_loader.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace host {
 namespace {
@@ -23,6 +28,7 @@ bool takesTime(CommandKind kind) {
     case CommandKind::Drag:
     case CommandKind::Pinch:
     case CommandKind::Background:
+    case CommandKind::Goto:
         return true;
     default:
         return false;
@@ -99,7 +105,8 @@ RunState ScriptRunner::beforeTick() {
         }
         std::string why;
         if (!source_.check(*current_, why)) {
-            fail(why);
+            // A failed check ends the run even while keeping going.
+            failure_ = current_->where() + ": " + current_->source + ": " + why;
             return RunState::Failed;
         }
         ++done_;
@@ -108,7 +115,13 @@ RunState ScriptRunner::beforeTick() {
 }
 
 ScriptRunner::Progress ScriptRunner::fail(const std::string& why) {
-    failure_ = current_->where() + ": " + current_->source + ": " + why;
+    std::string message = current_->where() + ": " + current_->source + ": " + why;
+    if (keepGoing_) {
+        std::fprintf(stderr, "%s (going on)\n", message.c_str());
+        passed_.push_back(std::move(message));
+        return Progress::Done;
+    }
+    failure_ = std::move(message);
     return Progress::Failed;
 }
 
@@ -205,9 +218,36 @@ ScriptRunner::Progress ScriptRunner::start() {
     case CommandKind::Frame:
         input_.saveFrame(c.name);
         return Progress::Done;
+    case CommandKind::Goto: {
+        gotoAsked_ = false;
+        const PLoader* loader = PLoader::getLoader(Common::getGameNumber(c.name));
+        if (!loader || Common::getGameName(loader->getGameNumber()) != c.name)
+            return fail("no scene is registered as \"" + c.name + "\"");
+        return Progress::Done;
+    }
     default:
         return expectation();
     }
+}
+
+// A goto asks for the change as soon as no other change or transition is under way, then
+// waits until the scene runs with its transition over.
+ScriptRunner::Progress ScriptRunner::gotoScene() {
+    const Command& c = *current_;
+    if (gotoAsked_ && !Loading::s_isLoading && sceneHasName(session_.runningScene(), c.name))
+        return Progress::Done;
+    // Not while a transition runs: the player's input is off then, so no
+    // change the game offers can start in the middle of one.
+    eng::Scene* running = session_.runningScene();
+    if (!gotoAsked_ && !Loading::s_isLoading && running &&
+        !dynamic_cast<eng::TransitionScene*>(running))
+        gotoAsked_ = Loading::gotoScene(Common::getGameNumber(c.name), nullptr);
+    if (tick_ >= c.ticks)
+        return fail(
+            std::string(gotoAsked_ ? "the scene did not arrive" : "the change was never accepted") +
+            " in " + std::to_string(c.ticks / kTicksPerSecond) + " s (the running scene is " +
+            sceneDescription(session_.runningScene()) + ")");
+    return Progress::NeedsTick;
 }
 
 // Every later frame of a command that takes time; the last one lets go.
@@ -233,6 +273,8 @@ ScriptRunner::Progress ScriptRunner::step() {
     case CommandKind::Background:
         if (last) session_.enterForeground();
         break;
+    case CommandKind::Goto:
+        return gotoScene();
     default:
         break;
     }

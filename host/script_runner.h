@@ -82,6 +82,13 @@ class ScriptRunner {
     ScriptRunner(CommandSource& source, PlayerSession& session, PlayerInput& input)
         : source_(source), session_(session), input_(input) {}
 
+    // Keep going: a failed expectation or a missing target is written to
+    // standard error ("... (going on)") and the run goes on with the next
+    // command, so a run with missing files plays as far as it can.
+    void setKeepGoing(bool on) { keepGoing_ = on; }
+    // The failures passed over while keeping going.
+    const std::vector<std::string>& failuresPassed() const { return passed_; }
+
     // Before each frame: Running while there is more to do.
     RunState beforeTick();
     // "file:line: command: why" after a failure.
@@ -97,6 +104,7 @@ class ScriptRunner {
     Progress start();
     Progress step();
     Progress expectation();
+    Progress gotoScene();
     bool resolve(const Target& target, eng::Vec2& point, std::string& why) const;
     Progress fail(const std::string& why);
     void fingersAt(float t, std::vector<Finger>& out) const;
@@ -111,6 +119,9 @@ class ScriptRunner {
     uint64_t soundMark_ = 0;
     int done_ = 0;
     bool finished_ = false;
+    bool keepGoing_ = false;
+    bool gotoAsked_ = false; // the current goto's change was accepted
+    std::vector<std::string> passed_;
 };
 
 } // namespace host

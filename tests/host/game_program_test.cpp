@@ -234,6 +234,35 @@ TEST(GameProgram, ARestartStartsTheGameAgainOnTheSameStore) {
     EXPECT_EQ(run.status, 2) << run.output;
 }
 
+// Over the game the monkey goes to every registered scene in turn, plays a
+// burst there, and checks the resident memory at the end against its value
+// after that first complete visit.
+TEST(GameProgram, TheMonkeyVisitsEveryScene) {
+    ProgramRun run = game({"--headless", "--size", "108x192", "--monkey", "700", "--seed", "3"});
+    ASSERT_EQ(run.status, 0) << run.output.substr(
+        run.output.size() > 4000 ? run.output.size() - 4000 : 0);
+    EXPECT_NE(run.output.find("15 gotos"), std::string::npos)
+        << run.output.substr(run.output.size() > 600 ? run.output.size() - 600 : 0);
+    EXPECT_NE(run.output.find("after visiting all 15 scenes"), std::string::npos);
+}
+
+// A goto goes through the loading screen and waits for the scene; the store's
+// writes are noted before and after they are made.
+TEST(GameProgram, GotoAndTheFlushLog) {
+    testsupport::TempDir dir;
+    std::string script = writeScript(dir, "goto.play",
+                                     "wait 4s\ngoto P002Spa\nexpect scene P002Spa\n"
+                                     "goto P015Map\nexpect scene P015Map\ngoto P099\n");
+    ProgramRun run = game({"--headless", "--size", "108x192", "--script", script, "--flush-log",
+                           dir.file("flushes.log")});
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("goto.play:6: goto P099: no scene is registered as \"P099\""),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(bytesOf(dir.file("flushes.log")).rfind("writing LanguageType=0\ndurable\n", 0), 0u)
+        << bytesOf(dir.file("flushes.log"));
+}
+
 TEST(GameProgram, QuitEndsAScriptedRun) {
     testsupport::TempDir dir;
     std::string script =

@@ -183,6 +183,55 @@ TEST_F(ScriptRunnerTest, FailuresNameTheLineAndWhy) {
     }
 }
 
+// Keeping going, every failure is passed over (and kept) and the script plays
+// to its end; a failed check of the source still ends it.
+TEST_F(ScriptRunnerTest, KeepingGoingPassesOverFailuresToTheEnd) {
+    Script script;
+    std::string error;
+    ASSERT_TRUE(parseScript("tap btnNowhere\nexpect scene Elsewhere\ntap btnPlus\nwait 1f\n"
+                            "expect key testTaps 1\nexpect hidden star\n",
+                            "t.play", script, error))
+        << error;
+    ScriptSource source(std::move(script));
+    ScriptRunner runner(source, *session, *input);
+    runner.setKeepGoing(true);
+    RunState state = RunState::Running;
+    for (int guard = 0; guard < 1000 && state == RunState::Running; ++guard) {
+        state = runner.beforeTick();
+        if (state == RunState::Running) session->tick();
+    }
+    EXPECT_EQ(state, RunState::Finished);
+    EXPECT_EQ(runner.commandsDone(), 6);
+    ASSERT_EQ(runner.failuresPassed().size(), 3u);
+    EXPECT_NE(runner.failuresPassed()[0].find("t.play:1: tap btnNowhere: no node"),
+              std::string::npos);
+    EXPECT_NE(runner.failuresPassed()[1].find("t.play:2:"), std::string::npos);
+    EXPECT_NE(runner.failuresPassed()[2].find("t.play:6: expect hidden star: the node is shown"),
+              std::string::npos);
+
+    struct Refusing : CommandSource {
+        ScriptSource inner;
+        explicit Refusing(Script s) : inner(std::move(s)) {}
+        std::optional<Command> next() override { return inner.next(); }
+        bool check(const Command&, std::string& why) override {
+            why = "refused";
+            return false;
+        }
+    };
+    Script one;
+    ASSERT_TRUE(parseScript("wait 1f\nwait 1f\n", "c.play", one, error));
+    Refusing refusing(std::move(one));
+    ScriptRunner checked(refusing, *session, *input);
+    checked.setKeepGoing(true);
+    state = RunState::Running;
+    for (int guard = 0; guard < 100 && state == RunState::Running; ++guard) {
+        state = checked.beforeTick();
+        if (state == RunState::Running) session->tick();
+    }
+    EXPECT_EQ(state, RunState::Failed);
+    EXPECT_EQ(checked.failure(), "c.play:1: wait 1f: refused");
+}
+
 TEST_F(ScriptRunnerTest, ExpectationsThatHold) {
     EXPECT_EQ(play("expect scene EngineTestScene\n"
                    "expect visible star\n"

@@ -85,6 +85,11 @@ TEST(ScriptParser, ReadsEveryCommand) {
     EXPECT_EQ(c.kind, CommandKind::Frame);
     EXPECT_EQ(c.name, "title-1");
     EXPECT_EQ(parseOne("frame").name, "");
+
+    c = parseOne("goto P002Spa");
+    EXPECT_EQ(c.kind, CommandKind::Goto);
+    EXPECT_EQ(c.name, "P002Spa");
+    EXPECT_EQ(c.ticks, kGotoTicks);
 }
 
 TEST(ScriptParser, AnswersAndExpectations) {
@@ -152,6 +157,8 @@ TEST(ScriptParser, MistakesNameTheLine) {
         {"expect request three", "is not a request code"},
         {"expect visible \"a b\"", "is not a node name"},
         {"tap \"open", "a quoted text is not closed"},
+        {"goto", "needs more words"},
+        {"goto map/P015Map", "is not a scene name"},
     };
     for (const Case& c : cases) {
         std::string error = parseError(c.text);
