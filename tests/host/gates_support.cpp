@@ -1,0 +1,188 @@
+#include "host/gates_support.h"
+
+#include "engine/scene.h"
+#include "engine/transition.h"
+#include "host/script.h"
+#include "shell/game_number.h"
+#include "shell/loading.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace gates {
+namespace fs = std::filesystem;
+
+bool longForm() {
+    const char* value = std::getenv("KV_LONG_GATES");
+    return value && *value && std::string(value) != "0";
+}
+
+int count(int shortCount, int longCount) {
+    return longForm() ? longCount : shortCount;
+}
+
+std::vector<std::string> defaultScriptFiles() {
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(KV_DEFAULT_SCRIPT, ec))
+        if (entry.is_regular_file() && entry.path().extension() == ".play")
+            files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+bool sanitizerReported(const std::string& output) {
+    return output.find("Sanitizer") != std::string::npos ||
+           output.find("runtime error:") != std::string::npos;
+}
+
+// ---- the game in this process ------------------------------------------------
+
+InProcessGame::InProcessGame() {
+    host::PlayerSession::Settings settings;
+    settings.width = kWidth;
+    settings.height = kHeight;
+    settings.assetDir = KV_ASSET_DIR;
+    settings.dataDir = data_.str();
+    session_ = std::make_unique<host::PlayerSession>(settings);
+    started_ = session_->start(error_);
+    input_ = std::make_unique<host::DirectInput>(*session_, frames_);
+}
+
+InProcessGame::~InProcessGame() {
+    input_.reset();
+    session_.reset();
+}
+
+bool InProcessGame::play(const host::Script& script, std::string& failure,
+                         const AfterTick& afterTick) {
+    host::ScriptSource source(script);
+    host::ScriptRunner runner(source, *session_, *input_);
+    for (;;) {
+        host::RunState state = runner.beforeTick();
+        if (state == host::RunState::Failed) {
+            failure = runner.failure();
+            return false;
+        }
+        if (state == host::RunState::Finished) return true;
+        session_->tick();
+        if (afterTick) afterTick(runner.current() ? &*runner.current() : nullptr);
+        if (session_->hasEnded()) {
+            failure = "the game ended";
+            return false;
+        }
+    }
+}
+
+bool InProcessGame::play(const std::string& text, std::string& failure,
+                         const AfterTick& afterTick) {
+    host::Script script;
+    if (!host::parseScript(text, "gate.play", script, failure)) return false;
+    return play(script, failure, afterTick);
+}
+
+namespace {
+
+std::string roomOf(const eng::Scene* scene) {
+    if (!scene) return {};
+    if (auto* fade = dynamic_cast<const eng::TransitionScene*>(scene))
+        return roomOf(fade->inScene());
+    for (const eng::Node* child : scene->children()) {
+        if (auto* loading = dynamic_cast<const Loading*>(child))
+            return Common::getGameName(loading->getTargetNumber());
+        if (Common::getGameNumber(child->name()) != 0) return child->name();
+    }
+    return scene->name().empty() ? "start-up" : scene->name();
+}
+
+} // namespace
+
+std::string InProcessGame::currentRoom() const {
+    return roomOf(session_->runningScene());
+}
+
+// ---- the game as a child -----------------------------------------------------
+
+GameChild::GameChild(const std::vector<std::string>& args, const std::string& outputFile)
+    : outputFile_(outputFile) {
+    std::vector<std::string> argStrings{KV_GAME_PROGRAM};
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argStrings)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, KV_GAME_PROGRAM, &actions, nullptr, argv.data(), environ) == 0)
+        pid_ = pid;
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+GameChild::~GameChild() {
+    if (pid_ > 0 && !waited_) {
+        ::kill(pid_, SIGKILL);
+        wait();
+    }
+}
+
+bool GameChild::kill() {
+    if (pid_ <= 0 || waited_) return false;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        waited_ = true;
+        if (WIFEXITED(status)) status_ = WEXITSTATUS(status);
+        if (WIFSIGNALED(status)) signal_ = WTERMSIG(status);
+        return false;
+    }
+    ::kill(pid_, SIGKILL);
+    wait();
+    return signal_ == SIGKILL;
+}
+
+int GameChild::wait() {
+    if (pid_ <= 0) return -1;
+    if (!waited_) {
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
+        waited_ = true;
+        if (WIFEXITED(status)) status_ = WEXITSTATUS(status);
+        if (WIFSIGNALED(status)) signal_ = WTERMSIG(status);
+    }
+    return status_;
+}
+
+std::string GameChild::output() const {
+    std::ifstream in(outputFile_, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+ProgramRun runGame(const std::vector<std::string>& args, const std::string& outputFile) {
+    GameChild child(args, outputFile);
+    ProgramRun run;
+    if (!child.spawned()) {
+        run.output = "cannot start " + std::string(KV_GAME_PROGRAM);
+        return run;
+    }
+    run.status = child.wait();
+    run.signal = child.signal();
+    run.output = child.output();
+    return run;
+}
+
+} // namespace gates
