@@ -18,6 +18,7 @@
 #include "engine/transition.h"
 #include "host/frame_writer.h"
 #include "host/opened_files.h"
+#include "host/pack_copy.h"
 #include "host/pixman_replay.h"
 #include "host/player_session.h"
 #include "host/script.h"
@@ -226,22 +227,30 @@ struct ChildRun {
     int status = -1;
     std::string output;
     long maxResidentKb = 0;
-    std::vector<std::string> opened; // files of the pack, each once, in order
+    std::vector<std::string> opened; // files of the (shared) pack, each once, in order
 };
 
 ChildRun runGame(const std::vector<std::string>& args, Clock::time_point* spawnedAt = nullptr) {
     ChildRun run;
     TempFolder dir;
+    const fs::path pack = dir.path / "pack";
+    std::string error;
+    if (!host::copyPack(KV_ASSET_DIR, pack, error)) {
+        std::fprintf(stderr, "game bench: %s\n", error.c_str());
+        return run;
+    }
     const std::string log = (dir.path / "output.txt").string();
     std::vector<std::string> argStrings{KV_GAME_PROGRAM};
     argStrings.insert(argStrings.end(), args.begin(), args.end());
     argStrings.push_back("--data");
     argStrings.push_back((dir.path / "data").string());
+    argStrings.push_back("--assets");
+    argStrings.push_back(pack.string());
     std::vector<char*> argv;
     for (std::string& a : argStrings)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    hostbench::OpenedFiles opened(KV_ASSET_DIR);
+    host::OpenedFiles opened(pack);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -260,9 +269,13 @@ ChildRun runGame(const std::vector<std::string>& args, Clock::time_point* spawne
     std::stringstream text;
     text << in.rdbuf();
     run.output = text.str();
-    for (const std::string& file : opened.take())
-        if (std::find(run.opened.begin(), run.opened.end(), file) == run.opened.end())
-            run.opened.push_back(file);
+    // As files of the shared pack (the copy goes with this folder).
+    for (const std::string& file : opened.take()) {
+        const std::string shared =
+            (fs::path(KV_ASSET_DIR) / fs::relative(file, opened.root())).string();
+        if (std::find(run.opened.begin(), run.opened.end(), shared) == run.opened.end())
+            run.opened.push_back(shared);
+    }
     return run;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/scene.h"
 #include "engine/transition.h"
+#include "host/pack_copy.h"
 #include "host/script.h"
 #include "shell/game_number.h"
 #include "shell/loading.h"
@@ -46,13 +47,19 @@ bool sanitizerReported(const std::string& output) {
            output.find("runtime error:") != std::string::npos;
 }
 
+// ---- the pack ------------------------------------------------------------------
+
+PackCopy::PackCopy() : path_((dir_.path() / "pack").string()) {
+    ok_ = host::copyPack(KV_ASSET_DIR, path_, error_);
+}
+
 // ---- the game in this process ------------------------------------------------
 
-InProcessGame::InProcessGame() {
+InProcessGame::InProcessGame(const std::string& assetDir) {
     host::PlayerSession::Settings settings;
     settings.width = kWidth;
     settings.height = kHeight;
-    settings.assetDir = KV_ASSET_DIR;
+    settings.assetDir = assetDir;
     settings.dataDir = data_.str();
     session_ = std::make_unique<host::PlayerSession>(settings);
     started_ = session_->start(error_);

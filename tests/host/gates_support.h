@@ -35,10 +35,27 @@ std::vector<std::string> defaultScriptFiles();
 // Text that says a sanitizer found something.
 bool sanitizerReported(const std::string& output);
 
-// The game in this process, on a fresh data folder.
+// A private copy of the sample pack (hard links where the file system allows,
+// else copies), removed with the folder: what this process opens there is
+// its own, whatever other processes read from the pack meanwhile.
+class PackCopy {
+  public:
+    PackCopy();
+    const std::string& path() const { return path_; }
+    bool ok() const { return ok_; }
+    const std::string& error() const { return error_; }
+
+  private:
+    testsupport::TempDir dir_;
+    std::string path_;
+    bool ok_ = false;
+    std::string error_;
+};
+
+// The game in this process, on a fresh data folder, with the given pack.
 class InProcessGame {
   public:
-    InProcessGame();
+    explicit InProcessGame(const std::string& assetDir = KV_ASSET_DIR);
     ~InProcessGame();
     bool started() const { return started_; }
     const std::string& startError() const { return error_; }

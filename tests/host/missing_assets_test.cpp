@@ -4,18 +4,18 @@
 // game never crashes (nor does a sanitizer speak up, in its build).
 //
 // Which files a room reads is found by playing the default play-through in
-// this process while the kernel reports every file opened in the pack's
-// folders (inotify); each file goes to the room on screen when it was first
-// opened (the room being loaded, while the loading screen is up).
+// this process, on a private copy of the pack, while the kernel reports every
+// file opened in its folders (inotify); each file goes to the room on screen
+// when it was first opened (the room being loaded, while the loading screen
+// is up).
 //
 // Short form: two files of each room; `make soak`: every file of every room.
 #include "host/gates_support.h"
+#include "host/opened_files.h"
 #include "host/script.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
-#include <sys/inotify.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -26,51 +26,6 @@
 
 namespace {
 namespace fs = std::filesystem;
-
-// Files opened under a folder tree, as the kernel reports them.
-class OpenedFiles {
-  public:
-    explicit OpenedFiles(const fs::path& root) : root_(fs::canonical(root)) {
-        fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (fd_ < 0) return;
-        watch(root_);
-        for (const auto& entry : fs::recursive_directory_iterator(root_))
-            if (entry.is_directory()) watch(entry.path());
-    }
-    ~OpenedFiles() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    bool ok() const { return fd_ >= 0 && !folders_.empty(); }
-
-    // The files opened since the last call, relative to the root.
-    std::vector<std::string> take() {
-        std::vector<std::string> files;
-        alignas(inotify_event) char buffer[16384];
-        for (;;) {
-            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
-            if (n <= 0) break;
-            for (ssize_t at = 0; at < n;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-                if ((event->mask & IN_ISDIR) || event->len == 0) continue;
-                const auto folder = folders_.find(event->wd);
-                if (folder == folders_.end()) continue;
-                files.push_back(fs::relative(folder->second / event->name, root_).string());
-            }
-        }
-        return files;
-    }
-
-  private:
-    void watch(const fs::path& folder) {
-        const int wd = inotify_add_watch(fd_, folder.c_str(), IN_OPEN);
-        if (wd >= 0) folders_[wd] = folder;
-    }
-
-    fs::path root_;
-    int fd_ = -1;
-    std::map<int, fs::path> folders_;
-};
 
 struct FileOfARoom {
     std::string room;
@@ -84,12 +39,18 @@ std::vector<FileOfARoom> filesOfEachRoom(std::string& failure) {
     host::Script script;
     for (const std::string& file : scripts)
         if (!host::loadScript(file, script, failure)) return {};
-    OpenedFiles opened(KV_ASSET_DIR);
+    // A pack of our own: other tests read the shared one meanwhile.
+    gates::PackCopy pack;
+    if (!pack.ok()) {
+        failure = "the pack could not be copied: " + pack.error();
+        return {};
+    }
+    host::OpenedFiles opened(pack.path());
     if (!opened.ok()) {
         failure = "inotify is not available";
         return {};
     }
-    gates::InProcessGame game;
+    gates::InProcessGame game(pack.path());
     if (!game.started()) {
         failure = game.startError();
         return {};
@@ -103,8 +64,10 @@ std::vector<FileOfARoom> filesOfEachRoom(std::string& failure) {
             const auto at = std::find(scripts.begin(), scripts.end(), current->file);
             if (at != scripts.end()) upTo = static_cast<size_t>(at - scripts.begin()) + 1;
         }
-        for (const std::string& file : opened.take())
+        for (const std::string& path : opened.take()) {
+            const std::string file = fs::relative(path, opened.root()).string();
             if (seen.insert(file).second) found.push_back({room, file, upTo});
+        }
     };
     note(nullptr); // what the start-up opened
     for (auto& f : found)
