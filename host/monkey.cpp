@@ -8,10 +8,24 @@
 #include "shell/game_number.h"
 #include "shell/p_loader.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
+
+// The sanitizers' allocator keeps its own count of the heap in use.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KV_SANITIZER_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KV_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+#ifdef KV_SANITIZER_ALLOCATOR
+// From the sanitizer runtime's allocator interface (gcc ships no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace host {
 namespace {
@@ -84,6 +98,39 @@ Command Monkey::gotoNext() {
     c.source = "goto " + c.name;
     ++nextScene_;
     sinceGoto_ = 0;
+    return c;
+}
+
+size_t Monkey::heapBytes() {
+#ifdef KV_SANITIZER_ALLOCATOR
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
+
+Command Monkey::gotoMap() {
+    Command c;
+    c.kind = CommandKind::Goto;
+    c.file = "monkey";
+    c.line = actions_;
+    c.name = Common::getGameName(kGameMap);
+    c.ticks = kGotoTicks;
+    c.source = "goto " + c.name + " (to measure the memory there)";
+    measuring_ = 1;
+    return c;
+}
+
+// A second at the map, for what it loads in the background and its entrance.
+Command Monkey::settle() {
+    Command c;
+    c.kind = CommandKind::Wait;
+    c.file = "monkey";
+    c.line = actions_;
+    c.ticks = kTicksPerSecond;
+    c.source = "wait " + std::to_string(c.ticks) + "f";
+    measuring_ = 2;
     return c;
 }
 
@@ -196,6 +243,14 @@ std::optional<Command> Monkey::next() {
         splash.source = "wait " + std::to_string(kSplashTicks) + "f";
         return splash;
     }
+    if (measuring_ == 1) return settle();
+    if (measuring_ == 2) {
+        measuring_ = 0;
+        Memory& memory = afterTour_.heap == 0 ? afterTour_ : atEnd_;
+        memory.heap = heapBytes();
+        memory.resident = residentBytes();
+        if (&memory == &atEnd_) return std::nullopt;
+    }
     if (pauseNext_) {
         pauseNext_ = false;
         Command pause;
@@ -206,15 +261,17 @@ std::optional<Command> Monkey::next() {
         pause.source = "wait " + std::to_string(pause.ticks) + "f";
         return pause;
     }
-    if (actions_ >= total_) return std::nullopt;
+    if (actions_ >= total_) {
+        if (afterTour_.heap > 0 && atEnd_.heap == 0) return gotoMap();
+        return std::nullopt;
+    }
     Command c;
     if (tour_) {
-        const bool touring = nextScene_ <= scenes_.size();
-        if (touring && nextScene_ == scenes_.size() && sinceGoto_ >= kTourActions &&
-            memoryAfterTour_ == 0) {
+        if (nextScene_ == scenes_.size() && sinceGoto_ >= kTourActions && afterTour_.heap == 0) {
             // Every scene had its first visit (and its last action is over).
-            memoryAfterTour_ = residentBytes();
             ++nextScene_; // from now on, every kHopEvery actions
+            sinceGoto_ = 0;
+            return gotoMap();
         }
         const int every = nextScene_ <= scenes_.size() ? kTourActions : kHopEvery;
         if (nextScene_ == 0 || sinceGoto_ >= every) c = gotoNext();
@@ -254,32 +311,37 @@ std::string Monkey::summary() const {
         first = false;
     }
     text += "), " + std::to_string(session_.javaSide().quitRequests()) + " quit request(s) ignored";
-    if (memoryAfterTour_ > 0) {
-        const size_t now = residentBytes();
-        char memory[160];
+    if (afterTour_.heap > 0) {
+        const auto mb = [](size_t bytes) { return static_cast<double>(bytes) / 1048576.0; };
+        char memory[256];
         std::snprintf(memory, sizeof memory,
-                      "; resident memory %.1f MB after visiting all %zu scenes, %.1f MB at the "
-                      "end (%+.1f %%)",
-                      static_cast<double>(memoryAfterTour_) / 1048576.0, scenes_.size(),
-                      static_cast<double>(now) / 1048576.0,
-                      100.0 *
-                          (static_cast<double>(now) / static_cast<double>(memoryAfterTour_) - 1));
+                      "; at the map after visiting all %zu scenes %.1f MB in use (%.1f MB "
+                      "resident)",
+                      scenes_.size(), mb(afterTour_.heap), mb(afterTour_.resident));
         text += memory;
+        if (atEnd_.heap > 0) {
+            std::snprintf(
+                memory, sizeof memory, ", at the end %.1f MB (%+.1f %%; %.1f MB resident)",
+                mb(atEnd_.heap),
+                100.0 *
+                    (static_cast<double>(atEnd_.heap) / static_cast<double>(afterTour_.heap) - 1),
+                mb(atEnd_.resident));
+            text += memory;
+        }
     }
     return text;
 }
 
 bool Monkey::memoryHeld(std::string& why) const {
-    if (memoryAfterTour_ == 0) return true;
-    const size_t now = residentBytes();
-    const double limit = static_cast<double>(memoryAfterTour_) * (1 + kMemoryGrowthLimit);
-    if (static_cast<double>(now) <= limit) return true;
-    char text[160];
+    if (afterTour_.heap == 0 || atEnd_.heap == 0) return true;
+    const double limit = static_cast<double>(afterTour_.heap) * (1 + kMemoryGrowthLimit);
+    if (static_cast<double>(atEnd_.heap) <= limit) return true;
+    char text[200];
     std::snprintf(text, sizeof text,
-                  "resident memory grew from %.1f MB after visiting every scene to %.1f MB "
-                  "(more than %.0f %%)",
-                  static_cast<double>(memoryAfterTour_) / 1048576.0,
-                  static_cast<double>(now) / 1048576.0, kMemoryGrowthLimit * 100);
+                  "the memory in use at the map grew from %.1f MB after visiting every scene to "
+                  "%.1f MB at the end (more than %.0f %%)",
+                  static_cast<double>(afterTour_.heap) / 1048576.0,
+                  static_cast<double>(atEnd_.heap) / 1048576.0, kMemoryGrowthLimit * 100);
     why = text;
     return false;
 }

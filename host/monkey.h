@@ -10,9 +10,16 @@
 // Over the game (not the engine's test scene) the monkey visits every
 // registered scene: after the splash it goes to each in turn (a goto, as the
 // map would) and plays a burst of actions there; once every scene had its
-// visit it notes the resident memory, then plays on, going to the next scene
-// every so often. At the end the resident memory may be at most 10 % above
-// what it was after that first complete visit (`memoryHeld`).
+// visit it goes to the map and notes the memory in use there, then plays on,
+// going to the next scene every so often. At the end it goes to the map again,
+// and the memory in use there may be at most 10 % above what it was after that
+// first complete visit (`memoryHeld`).
+//
+// The memory compared is what the allocator holds for the game (the heap in
+// use; under the sanitizers, their allocator's count), both times at the map:
+// the resident size is noisy for this (the allocator keeps freed pages, the
+// address sanitizer's quarantine fills over minutes, each room needs its own
+// amount) and is only reported beside it.
 #include "host/player_session.h"
 #include "host/script_runner.h"
 
@@ -39,12 +46,16 @@ class Monkey : public CommandSource {
     // How many of each command kind were played.
     const std::vector<int>& counts() const { return counts_; }
     std::string summary() const;
-    // False (with why) when the resident memory at the end grew more than the
-    // limit over its value after the first complete visit of every scene.
+    // False (with why) when the memory in use at the map at the end grew more
+    // than the limit over its value there after the first complete visit of
+    // every scene.
     bool memoryHeld(std::string& why) const;
-    // Bytes resident after the first complete visit (0 before it), and now.
-    size_t memoryAfterTour() const { return memoryAfterTour_; }
+    // The heap in use at the map after the first complete visit and at the
+    // end (0 before each was measured).
+    size_t memoryAfterTour() const { return afterTour_.heap; }
+    size_t memoryAtEnd() const { return atEnd_.heap; }
     static size_t residentBytes();
+    static size_t heapBytes();
 
   private:
     uint64_t nextBits();
@@ -53,6 +64,13 @@ class Monkey : public CommandSource {
     Target somewhere();
     Command action();
     Command gotoNext();
+    Command gotoMap(); // to measure there
+    Command settle();
+
+    struct Memory {
+        size_t heap = 0;
+        size_t resident = 0;
+    };
 
     PlayerSession& session_;
     int total_;
@@ -65,7 +83,10 @@ class Monkey : public CommandSource {
     std::vector<std::string> scenes_;
     size_t nextScene_ = 0; // the next one to go to
     int sinceGoto_ = 0;    // actions since the last goto
-    size_t memoryAfterTour_ = 0;
+    // The trip to the map to measure: 1 after its goto, 2 after the wait there.
+    int measuring_ = 0;
+    Memory afterTour_;
+    Memory atEnd_;
 };
 
 } // namespace host

@@ -235,15 +235,16 @@ TEST(GameProgram, ARestartStartsTheGameAgainOnTheSameStore) {
 }
 
 // Over the game the monkey goes to every registered scene in turn, plays a
-// burst there, and checks the resident memory at the end against its value
-// after that first complete visit.
+// burst there, and checks the memory in use at the map at the end against its
+// value there after that first complete visit.
 TEST(GameProgram, TheMonkeyVisitsEveryScene) {
     ProgramRun run = game({"--headless", "--size", "108x192", "--monkey", "700", "--seed", "3"});
     ASSERT_EQ(run.status, 0) << run.output.substr(
         run.output.size() > 4000 ? run.output.size() - 4000 : 0);
     EXPECT_NE(run.output.find("15 gotos"), std::string::npos)
         << run.output.substr(run.output.size() > 600 ? run.output.size() - 600 : 0);
-    EXPECT_NE(run.output.find("after visiting all 15 scenes"), std::string::npos);
+    EXPECT_NE(run.output.find("at the map after visiting all 15 scenes"), std::string::npos);
+    EXPECT_NE(run.output.find(", at the end "), std::string::npos) << run.output;
 }
 
 // A goto goes through the loading screen and waits for the scene; the store's
