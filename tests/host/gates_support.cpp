@@ -10,9 +10,11 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -122,6 +124,11 @@ std::string InProcessGame::currentRoom() const {
 
 GameChild::GameChild(const std::vector<std::string>& args, const std::string& outputFile)
     : outputFile_(outputFile) {
+    // The game plays a script that restarts as one process per run, started by
+    // the first: the runs it started are adopted here when it is killed, so
+    // they can be killed and reaped with it (see reap).
+    static const bool adopting = ::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) == 0;
+    (void)adopting;
     std::vector<std::string> argStrings{KV_GAME_PROGRAM};
     argStrings.insert(argStrings.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -133,31 +140,48 @@ GameChild::GameChild(const std::vector<std::string>& args, const std::string& ou
     posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    // A process group of its own, with every run it starts.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = 0;
-    if (posix_spawn(&pid, KV_GAME_PROGRAM, &actions, nullptr, argv.data(), environ) == 0)
+    if (posix_spawn(&pid, KV_GAME_PROGRAM, &actions, &attributes, argv.data(), environ) == 0)
         pid_ = pid;
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
 }
 
 GameChild::~GameChild() {
     if (pid_ > 0 && !waited_) {
-        ::kill(pid_, SIGKILL);
+        ::kill(-pid_, SIGKILL);
         wait();
+        reap();
     }
 }
 
-bool GameChild::kill() {
-    if (pid_ <= 0 || waited_) return false;
+bool GameChild::ended() {
+    if (pid_ <= 0 || waited_) return true;
     int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        waited_ = true;
-        if (WIFEXITED(status)) status_ = WEXITSTATUS(status);
-        if (WIFSIGNALED(status)) signal_ = WTERMSIG(status);
-        return false;
-    }
-    ::kill(pid_, SIGKILL);
+    if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+    waited_ = true;
+    if (WIFEXITED(status)) status_ = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) signal_ = WTERMSIG(status);
+    return true;
+}
+
+bool GameChild::kill() {
+    if (ended()) return false;
+    ::kill(-pid_, SIGKILL);
     wait();
+    reap();
     return signal_ == SIGKILL;
+}
+
+// The game's runs, killed with it, were adopted by this process as it died:
+// once they are reaped nothing of the game is left to write to its folder.
+void GameChild::reap() {
+    while (::waitpid(-pid_, nullptr, 0) > 0 || errno == EINTR) {}
 }
 
 int GameChild::wait() {

@@ -89,7 +89,9 @@ class GameChild {
     GameChild& operator=(const GameChild&) = delete;
 
     bool spawned() const { return pid_ > 0; }
-    // SIGKILL; true when it still ran then.
+    // True once it ended by itself (its status is then kept for wait()).
+    bool ended();
+    // SIGKILL to it and every run it started; true when it still ran then.
     bool kill();
     // Waits for the end: the exit status, or -1 when a signal ended it.
     int wait();
@@ -97,6 +99,8 @@ class GameChild {
     std::string output() const;
 
   private:
+    void reap();
+
     pid_t pid_ = -1;
     int status_ = -1;
     int signal_ = 0;

@@ -1,7 +1,11 @@
 // Crash safety of progress: the game program plays the default play-through
 // (the rooms collecting stars and cloth pieces) on a fresh data folder and is
-// killed with SIGKILL at a random moment. Its flush log says what the store
-// had made durable and what it was writing when it died. Every restart must
+// killed with SIGKILL at a random moment: a random number of the store's
+// writes into the play-through (as the flush log shows them), and a random
+// fraction of a second after (so now and then during the next write). The
+// moment follows the game's progress, not the clock, so a loaded machine
+// shifts none of them past the end. Its flush log says what the store had
+// made durable and what it was writing when it died. Every restart must
 // open the store (not damaged, not in memory) and hold every durable value,
 // or the value of the one write in flight; now and then the game itself is
 // started on the folder and must see the same progress.
@@ -102,19 +106,18 @@ std::vector<std::string> playArgs(const std::string& data, const std::string& fl
 }
 
 TEST(ProgressKill, EveryRestartShowsAtLeastTheLastFlushedProgress) {
-    using Clock = std::chrono::steady_clock;
     testsupport::TempDir dir;
 
-    // One run to its end: how long a play-through takes here, and what it keeps.
-    const auto t0 = Clock::now();
+    // One run to its end: how many writes a play-through makes, and what it keeps.
     gates::ProgramRun full =
         gates::runGame(playArgs(dir.file("full"), dir.file("full.log")), dir.file("full.txt"));
-    const auto playTime = Clock::now() - t0;
     ASSERT_EQ(full.status, 0) << full.output;
     const FlushLog fullLog = readFlushLog(dir.file("full.log"));
-    ASSERT_GT(fullLog.durableWrites, 0) << "the play-through wrote nothing to the store";
+    ASSERT_GT(fullLog.durableWrites, 1) << "the play-through wrote little to the store";
 
     std::mt19937 random(20261222);
+    std::uniform_int_distribution<int> writesBefore(0, fullLog.durableWrites - 1);
+    std::uniform_int_distribution<int> thenMicros(0, 50000);
     const int kills = gates::count(10, 100);
     int killedWhilePlaying = 0, afterAWrite = 0;
     std::set<std::string> progressChecked;
@@ -122,12 +125,14 @@ TEST(ProgressKill, EveryRestartShowsAtLeastTheLastFlushedProgress) {
         SCOPED_TRACE("kill " + std::to_string(round + 1));
         const std::string data = dir.file("data" + std::to_string(round));
         const std::string logFile = dir.file("flush" + std::to_string(round) + ".log");
-        const auto delay = std::chrono::duration_cast<std::chrono::microseconds>(
-            playTime * std::uniform_real_distribution<double>(0.02, 1.0)(random));
+        const int writes = writesBefore(random);
+        const auto then = std::chrono::microseconds(thenMicros(random));
         {
             gates::GameChild child(playArgs(data, logFile), dir.file("child.txt"));
             ASSERT_TRUE(child.spawned());
-            std::this_thread::sleep_for(delay);
+            while (readFlushLog(logFile).durableWrites < writes && !child.ended())
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::this_thread::sleep_for(then);
             if (child.kill())
                 ++killedWhilePlaying;
             else
