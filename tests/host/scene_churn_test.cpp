@@ -40,8 +40,12 @@ TEST(SceneChurn, EnteringAndLeavingEveryRoomFreesWhatItMade) {
     gates::InProcessGame game;
     ASSERT_TRUE(game.started()) << game.startError();
     std::string failure;
-    // Past the splash, then to the map; a moment there lets its pictures settle.
-    ASSERT_TRUE(game.play("wait 4s\ngoto P015Map\nwait 0.5s", failure)) << failure;
+    // Past the splash, then to the map: its first entrance of a run (the glide
+    // and the first letter, a dialog of its own) is over after 3 s; the map is
+    // entered once more, as from every room, and a moment there lets its
+    // pictures settle.
+    ASSERT_TRUE(game.play("wait 4s\ngoto P015Map\nwait 3s\ngoto P015Map\nwait 0.5s", failure))
+        << failure;
     const AtTheMap first = measure();
     ASSERT_GT(first.textures, 0u);
 
