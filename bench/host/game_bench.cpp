@@ -299,7 +299,8 @@ void coldStart(benchmark::State& state) {
         for (int round = 0; round < 5; ++round) {
             Clock::time_point spawned;
             ChildRun run = runGame(
-                {"--headless", "--size", "1080x1920", "--until-scene", "P001Welcome"}, &spawned);
+                {"--headless", "--size", "1080x1920", "--run", "0", "--until-scene", "P001Welcome"},
+                &spawned);
             long long frame = 0, reachedUs = 0, waitUs = 0;
             const size_t at = run.output.find("until-scene P001Welcome: frame ");
             if (run.status != 0 || at == std::string::npos ||
