@@ -213,16 +213,18 @@ bool KVScrollLayer::initWithSubNodes(bool clip) {
         if (getTouchPriority() != 0) kv->setTouchPriority(getTouchPriority() - 1);
         const eng::Rect r = child->boundingBox();
         const bool isLast = k + 1 == sorted.size();
-        const std::optional<eng::Rect> next =
-            isLast ? std::nullopt : std::optional<eng::Rect>(sorted[k + 1]->boundingBox());
+        // A plain rectangle and a flag: gcc's thread-sanitizer build takes an
+        // optional's value here for maybe uninitialised.
+        const bool hasNext = !isLast;
+        const eng::Rect nextBox = hasNext ? sorted[k + 1]->boundingBox() : eng::Rect{};
         KVScrollItem* item = nullptr;
         if (horizontal) {
             const float start = prev ? prev->maxX() + (r.minX() - prev->maxX()) / 2 : 0;
-            const float end = next ? r.maxX() + (next->minX() - r.maxX()) / 2 : r.maxX();
+            const float end = hasNext ? r.maxX() + (nextBox.minX() - r.maxX()) / 2 : r.maxX();
             item = KVScrollItem::create(kv, end - start, size.height);
         } else {
             const float start = prev ? prev->minY() - (prev->minY() - r.maxY()) / 2 : size.height;
-            const float end = next ? r.minY() - (r.minY() - next->maxY()) / 2 : r.minY();
+            const float end = hasNext ? r.minY() - (r.minY() - nextBox.maxY()) / 2 : r.minY();
             item = KVScrollItem::create(kv, size.width, start - end);
         }
         child->setTag(int(items_.size()));
