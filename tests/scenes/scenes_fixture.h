@@ -30,6 +30,7 @@
 #include "scenes/welcome/p001.h"
 #include "shell/loading.h"
 #include "shell/praise_counter.h"
+#include "support/game_world_test.h"
 #include "support/recording_java_side.h"
 #include "support/temp_dir.h"
 
@@ -42,77 +43,42 @@
 
 namespace scenestest {
 
-class ScenesTest : public ::testing::Test {
+class ScenesTest : public testsupport::GameWorldTest {
   protected:
     void SetUp() override {
-        eng::Clock::instance().reset();
-        director().reset();
-        KVBase::globalMovingTouchId = -1;
-        HNToolbar::s_keyBackClickedTime = 0;
-        HNToolbar::setBackKeyEnabled(true);
-        Loading::s_isLoading = false;
+        GameWorldTest::SetUp();
         setFrame(1080, 1920);
-        eng::FileUtils& files = eng::FileUtils::instance();
-        savedPaths_ = files.searchPaths();
-        savedWritable_ = files.writablePath();
-        savedTemporary_ = files.temporaryPath();
-        files.setSearchPaths({});
-        files.setAssetRoot(KV_ASSET_DIR);
-        files.setFolderPath(eng::FileUtils::Folder::Writable, store_.str());
-        files.setFolderPath(eng::FileUtils::Folder::Temporary, temporary_.str());
-        eng::TextureCache::instance().removeAllTextures();
-        ConfigLanguageSetting::instance()->setCurLanguage(ConfigLanguageSetting::kEnglish);
-        eng::UserDefaults::closeInstance();
-        freshProcess();
-        KVUtils::resetBridge();
-        KVUtils::resetClickThrottles();
-        KVUtils::seedRandom(17);
-        java = std::make_shared<testsupport::RecordingJavaSide>();
-        java->answers[KVUtils::kActionTemporaryFolder] = temporary_.str();
-        java->answers[KVUtils::kActionStoreName] = "Google";
-        KVUtils::setJavaSide(java);
-        KVUtils::start("com.example.schoolball");
-        eng::AudioEngine::instance().stopAll();
-        eng::AudioEngine::instance().setOutput(heard);
     }
+    void prepareJavaSide(testsupport::RecordingJavaSide& side) override {
+        side.answers[KVUtils::kActionTemporaryFolder] = temporaryFolder().str();
+        side.answers[KVUtils::kActionStoreName] = "Google";
+    }
+    void freshProgress() override { freshProcess(); }
     void TearDown() override {
         director().reset();
         KVLayerJsonPreload::getInstance()->waitForWorkers();
-        Loading::s_isLoading = false;
-        HNToolbar::setBackKeyEnabled(true);
-        Common::sound.clearAllExcept();
-        KVUtils::resetSoundState();
-        eng::AudioEngine::instance().stopAll();
-        eng::AudioEngine::instance().uncacheAll();
-        eng::AudioEngine::instance().setOutput(nullptr);
-        KVUtils::setJavaSide(nullptr);
-        KVUtils::resetBridge();
-        eng::UserDefaults::closeInstance();
-        freshProcess();
-        eng::TextureCache::instance().removeAllTextures();
-        eng::FileUtils& files = eng::FileUtils::instance();
-        files.setAssetRoot("");
-        files.setSearchPaths(savedPaths_);
-        files.setFolderPath(eng::FileUtils::Folder::Writable, savedWritable_);
-        files.setFolderPath(eng::FileUtils::Folder::Temporary, savedTemporary_);
-        KVBase::globalMovingTouchId = -1;
+        GameWorldTest::TearDown();
+        freshScenes();
     }
 
     // The process-wide state of the three scenes and the progression as a new
     // run of the process has it (the store is kept: it is the phone's).
     static void freshProcess() {
+        freshScenes();
+        MUtils::resetAllData();
+        MUtils::initAllData();
+        PraiseCounter::instance().reset();
+    }
+    // The three scenes' process-wide flags as a new run has them.
+    static void freshScenes() {
         P001::s_isFirstRun = true;
         P014::s_isFirstRun = true;
         P015::s_isFirstRun = true;
         P015::s_isFirstLetter = true;
         P015::s_lastBlogComment = -1;
         g_lastMapPosX = 0;
-        MUtils::resetAllData();
-        MUtils::initAllData();
-        PraiseCounter::instance().reset();
     }
 
-    static eng::Director& director() { return eng::Director::instance(); }
     // Frames of the fixed clock, each after the background loads (as the host does).
     static void frames(int n = 1) {
         for (int i = 0; i < n; ++i) {
@@ -178,13 +144,6 @@ class ScenesTest : public ::testing::Test {
         return root ? search(root) : nullptr;
     }
 
-    // The middle of a node on screen (its touch area for a framework node).
-    static eng::Vec2 centreOf(const eng::Node* node) {
-        if (KVBase* base = KVBase::convertToKVBase(node))
-            return base->getContentRectInWorld().center();
-        const eng::Size s = node->contentSize();
-        return node->convertToWorldSpace({s.width / 2, s.height / 2});
-    }
     // A finger down and up 0.1 s later at a point in design points.
     static void tapAt(eng::Vec2 p, intptr_t finger = 1) {
         const eng::Vec2 px = director().view().designToFrame(p);
@@ -203,16 +162,6 @@ class ScenesTest : public ::testing::Test {
         frames(1);
     }
 
-    // How often one of the key's files started since the last clear.
-    size_t heardCount(const std::string& key) const {
-        const SoundTemplate* row = ConfigDataTemplate<SoundTemplate>::Tem(key);
-        if (!row) return 0;
-        size_t n = 0;
-        for (const std::string& file : SoundTemplate::splitFiles(row->files))
-            n += heard->eventsOf(eng::AudioEvent::Kind::Start, file).size();
-        return n;
-    }
-
     // The open dialog (child of `parent`) whose content is the layout of that file.
     static HNModalDialog* dialogOfFile(const eng::Node* parent, const std::string& file) {
         if (!parent) return nullptr;
@@ -225,20 +174,6 @@ class ScenesTest : public ::testing::Test {
     static KVLayerJson* layoutOf(HNModalDialog* dialog) {
         return dialog ? dynamic_cast<KVLayerJson*>(dialog->getContentNode()) : nullptr;
     }
-
-    // The temporary folder (the photos, the posters, the portrait).
-    const testsupport::TempDir& temporaryFolder() const { return temporary_; }
-
-    std::shared_ptr<eng::RecordingAudioOutput> heard =
-        std::make_shared<eng::RecordingAudioOutput>();
-    std::shared_ptr<testsupport::RecordingJavaSide> java;
-
-  private:
-    testsupport::TempDir store_;
-    testsupport::TempDir temporary_;
-    std::vector<std::string> savedPaths_;
-    std::string savedWritable_;
-    std::string savedTemporary_;
 };
 
 } // namespace scenestest

@@ -27,6 +27,7 @@
 #include "shell/loading.h"
 #include "shell/praise_counter.h"
 #include "shell/screen_scale.h"
+#include "support/game_world_test.h"
 #include "support/recording_java_side.h"
 #include "support/temp_dir.h"
 
@@ -49,60 +50,17 @@ inline const Vec2 kHairs[] = {{286, 770}, {352, 772}, {416, 772}, {482, 770}};
 // The strip spots of the legs (design points, the face not zoomed).
 inline const Vec2 kSpots[] = {{326, 560}, {326, 410}, {442, 560}, {442, 410}};
 
-class SpaTest : public ::testing::Test {
+class SpaTest : public testsupport::GameWorldTest {
   protected:
     void SetUp() override {
-        eng::Clock::instance().reset();
-        director().reset();
-        KVBase::globalMovingTouchId = -1;
-        HNToolbar::s_keyBackClickedTime = 0;
-        HNToolbar::setBackKeyEnabled(true);
-        Loading::s_isLoading = false;
+        GameWorldTest::SetUp();
         setFrame(540, 960);
-        eng::FileUtils& files = eng::FileUtils::instance();
-        savedPaths_ = files.searchPaths();
-        savedWritable_ = files.writablePath();
-        files.setSearchPaths({});
-        files.setAssetRoot(KV_ASSET_DIR);
-        files.setFolderPath(eng::FileUtils::Folder::Writable, store_.str());
-        eng::TextureCache::instance().removeAllTextures();
-        ConfigLanguageSetting::instance()->setCurLanguage(ConfigLanguageSetting::kEnglish);
-        eng::UserDefaults::closeInstance();
-        MUtils::resetAllData();
-        MUtils::initAllData();
-        KVUtils::resetBridge();
-        KVUtils::resetClickThrottles();
-        KVUtils::seedRandom(17);
-        java = std::make_shared<testsupport::RecordingJavaSide>();
-        KVUtils::setJavaSide(java);
-        KVUtils::start("com.example.schoolball");
-        eng::AudioEngine::instance().stopAll();
-        eng::AudioEngine::instance().setOutput(heard);
-        PraiseCounter::instance().reset();
     }
     void TearDown() override {
-        director().reset();
-        Loading::s_isLoading = false;
-        HNToolbar::setBackKeyEnabled(true);
-        Common::sound.clearAllExcept();
-        KVUtils::resetSoundState();
-        eng::AudioEngine::instance().stopAll();
-        eng::AudioEngine::instance().uncacheAll();
-        eng::AudioEngine::instance().setOutput(nullptr);
-        KVUtils::setJavaSide(nullptr);
-        KVUtils::resetBridge();
-        eng::UserDefaults::closeInstance();
-        MUtils::resetAllData();
-        eng::TextureCache::instance().removeAllTextures();
-        eng::FileUtils& files = eng::FileUtils::instance();
-        files.setAssetRoot("");
-        files.setSearchPaths(savedPaths_);
-        files.setFolderPath(eng::FileUtils::Folder::Writable, savedWritable_);
-        KVBase::globalMovingTouchId = -1;
+        GameWorldTest::TearDown();
         setFrame(768, 1363);
     }
 
-    static eng::Director& director() { return eng::Director::instance(); }
     static void frames(int n = 1) {
         for (int i = 0; i < n; ++i) {
             eng::TextureCache::instance().waitForAsyncLoads();
@@ -195,13 +153,6 @@ class SpaTest : public ::testing::Test {
         up(at);
         frames(1);
     }
-    static Vec2 centreOf(const eng::Node* node) {
-        if (!node) return {};
-        if (KVBase* base = KVBase::convertToKVBase(node))
-            return base->getContentRectInWorld().center();
-        const eng::Size s = node->contentSize();
-        return node->convertToWorldSpace({s.width / 2, s.height / 2});
-    }
     static Vec2 worldOf(const eng::Node* node) { return MUtils::getWorldPosition(node); }
     void tap(const eng::Node* node) {
         ASSERT_NE(node, nullptr);
@@ -214,15 +165,6 @@ class SpaTest : public ::testing::Test {
         drag(centreOf(tool), to, n);
     }
 
-    // How often one of the key's files started since the test began.
-    size_t heardCount(const std::string& key) const {
-        const SoundTemplate* row = ConfigDataTemplate<SoundTemplate>::Tem(key);
-        if (!row) return 0;
-        size_t n = 0;
-        for (const std::string& file : SoundTemplate::splitFiles(row->files))
-            n += heard->eventsOf(eng::AudioEvent::Kind::Start, file).size();
-        return n;
-    }
     int collected() const { return room->stars().collected(); }
 
     // The painted mask's pixel (premultiplied) under a world point.
@@ -261,14 +203,6 @@ class SpaTest : public ::testing::Test {
     }
 
     P002* room = nullptr;
-    std::shared_ptr<eng::RecordingAudioOutput> heard =
-        std::make_shared<eng::RecordingAudioOutput>();
-    std::shared_ptr<testsupport::RecordingJavaSide> java;
-
-  private:
-    testsupport::TempDir store_;
-    std::vector<std::string> savedPaths_;
-    std::string savedWritable_;
 };
 
 } // namespace spatest

@@ -30,6 +30,7 @@
 #include "scenes/dressup/p006.h"
 #include "shell/loading.h"
 #include "shell/praise_counter.h"
+#include "support/game_world_test.h"
 #include "support/log_capture.h"
 #include "support/recording_java_side.h"
 #include "support/temp_dir.h"
@@ -47,62 +48,20 @@ namespace wardrobetest {
 // A task-run parameter, as the party doorway passes it.
 inline char kTask[] = "task";
 
-class WardrobeTest : public ::testing::Test {
+class WardrobeTest : public testsupport::GameWorldTest {
   protected:
     void SetUp() override {
-        eng::Clock::instance().reset();
-        director().reset();
-        KVBase::globalMovingTouchId = -1;
-        HNToolbar::s_keyBackClickedTime = 0;
-        HNToolbar::setBackKeyEnabled(true);
-        Loading::s_isLoading = false;
+        GameWorldTest::SetUp();
         director().view().setFrameSize({1080, 1920});
         director().view().setDesignResolutionSize(768, 1363, eng::ResolutionPolicy::NoBorder);
-        eng::FileUtils& files = eng::FileUtils::instance();
-        savedPaths_ = files.searchPaths();
-        savedWritable_ = files.writablePath();
-        files.setSearchPaths({});
-        files.setAssetRoot(KV_ASSET_DIR);
-        files.setFolderPath(eng::FileUtils::Folder::Writable, store_.str());
-        eng::TextureCache::instance().removeAllTextures();
-        ConfigLanguageSetting::instance()->setCurLanguage(ConfigLanguageSetting::kEnglish);
-        eng::UserDefaults::closeInstance();
-        MUtils::resetAllData();
-        MUtils::initAllData();
-        KVUtils::resetBridge();
-        KVUtils::resetClickThrottles();
-        KVUtils::seedRandom(17);
-        java = std::make_shared<testsupport::RecordingJavaSide>();
-        KVUtils::setJavaSide(java);
-        KVUtils::start("com.example.schoolball");
-        eng::AudioEngine::instance().stopAll();
-        eng::AudioEngine::instance().setOutput(heard);
-        PraiseCounter::instance().reset();
     }
     void TearDown() override {
         director().reset();
-        Loading::s_isLoading = false;
-        HNToolbar::setBackKeyEnabled(true);
-        Common::sound.clearAllExcept();
-        KVUtils::resetSoundState();
-        eng::AudioEngine::instance().stopAll();
-        eng::AudioEngine::instance().uncacheAll();
-        eng::AudioEngine::instance().setOutput(nullptr);
-        KVUtils::setJavaSide(nullptr);
-        KVUtils::resetBridge();
         MUtils::setMakeupTexture(nullptr);
-        eng::UserDefaults::closeInstance();
-        MUtils::resetAllData();
         KVSkeletonDataCache::getInstance()->removeAllSkeletonData();
-        eng::TextureCache::instance().removeAllTextures();
-        eng::FileUtils& files = eng::FileUtils::instance();
-        files.setAssetRoot("");
-        files.setSearchPaths(savedPaths_);
-        files.setFolderPath(eng::FileUtils::Folder::Writable, savedWritable_);
-        KVBase::globalMovingTouchId = -1;
+        GameWorldTest::TearDown();
     }
 
-    static eng::Director& director() { return eng::Director::instance(); }
     static void frames(int n = 1) {
         // As the fixed-clock player: the preloader's workers and the picture loads finish first.
         for (int i = 0; i < n; ++i) {
@@ -146,13 +105,6 @@ class WardrobeTest : public ::testing::Test {
         return false;
     }
 
-    // ---- fingers ---------------------------------------------------------------------------
-    static eng::Vec2 centreOf(const eng::Node* node) {
-        if (KVBase* base = KVBase::convertToKVBase(node))
-            return base->getContentRectInWorld().center();
-        const eng::Size s = node->contentSize();
-        return node->convertToWorldSpace({s.width / 2, s.height / 2});
-    }
     static void tapAt(eng::Vec2 p) {
         const eng::Vec2 px = director().view().designToFrame(p);
         director().view().touchBegin(1, px.x, px.y);
@@ -229,16 +181,6 @@ class WardrobeTest : public ::testing::Test {
         return out;
     }
 
-    // How often one of the key's files started, since the last clear.
-    size_t heardCount(const std::string& key) const {
-        const SoundTemplate* row = ConfigDataTemplate<SoundTemplate>::Tem(key);
-        if (!row) return 0;
-        size_t n = 0;
-        for (const std::string& file : SoundTemplate::splitFiles(row->files))
-            n += heard->eventsOf(eng::AudioEvent::Kind::Start, file).size();
-        return n;
-    }
-
     // The open dialog whose layout is the file, anywhere under the room, or null.
     static HNModalDialog* dialogOf(eng::Node* room, const std::string& file) {
         for (const auto& child : room->children()) {
@@ -256,15 +198,6 @@ class WardrobeTest : public ::testing::Test {
         eng::Label* text = layout ? layout->getSubLabel("Text") : nullptr;
         return text ? text->string() : std::string();
     }
-
-    std::shared_ptr<eng::RecordingAudioOutput> heard =
-        std::make_shared<eng::RecordingAudioOutput>();
-    std::shared_ptr<testsupport::RecordingJavaSide> java;
-
-  private:
-    testsupport::TempDir store_;
-    std::vector<std::string> savedPaths_;
-    std::string savedWritable_;
 };
 
 } // namespace wardrobetest

@@ -29,6 +29,7 @@
 #include "shell/p_base.h"
 #include "shell/p_loader.h"
 #include "shell/praise_counter.h"
+#include "support/game_world_test.h"
 #include "support/recording_java_side.h"
 #include "support/temp_dir.h"
 
@@ -69,36 +70,11 @@ class StandInRoom : public PBase {
     GameNumber number_ = kGameSpa;
 };
 
-class SceneBaseTest : public ::testing::Test {
+class SceneBaseTest : public testsupport::GameWorldTest {
   protected:
     void SetUp() override {
-        eng::Clock::instance().reset();
-        director().reset();
-        KVBase::globalMovingTouchId = -1;
-        HNToolbar::s_keyBackClickedTime = 0;
-        HNToolbar::setBackKeyEnabled(true);
-        Loading::s_isLoading = false;
+        GameWorldTest::SetUp();
         setFrame(768, 1363);
-        eng::FileUtils& files = eng::FileUtils::instance();
-        savedPaths_ = files.searchPaths();
-        savedWritable_ = files.writablePath();
-        files.setSearchPaths({});
-        files.setAssetRoot(KV_ASSET_DIR);
-        files.setFolderPath(eng::FileUtils::Folder::Writable, store_.str());
-        eng::TextureCache::instance().removeAllTextures();
-        ConfigLanguageSetting::instance()->setCurLanguage(ConfigLanguageSetting::kEnglish);
-        eng::UserDefaults::closeInstance();
-        MUtils::resetAllData();
-        MUtils::initAllData();
-        KVUtils::resetBridge();
-        KVUtils::resetClickThrottles();
-        KVUtils::seedRandom(17);
-        java = std::make_shared<testsupport::RecordingJavaSide>();
-        KVUtils::setJavaSide(java);
-        KVUtils::start("com.example.schoolball");
-        eng::AudioEngine::instance().stopAll();
-        eng::AudioEngine::instance().setOutput(heard);
-        PraiseCounter::instance().reset();
         StandInRoom::s_nextNumber = kGameSpa;
         StandInRoom::s_nextLayout = kStandInRoomFile;
         loaders_.push_back(std::make_unique<PLoader>(kGameSpa, &arrivedAt<kGameSpa>, nullptr));
@@ -115,28 +91,10 @@ class SceneBaseTest : public ::testing::Test {
     }
     void TearDown() override {
         director().reset();
-        Loading::s_isLoading = false;
-        HNToolbar::setBackKeyEnabled(true);
         loaders_.clear();
-        // The process-wide sound state goes back to what a new run has.
-        Common::sound.clearAllExcept();
-        KVUtils::resetSoundState();
-        eng::AudioEngine::instance().stopAll();
-        eng::AudioEngine::instance().uncacheAll();
-        eng::AudioEngine::instance().setOutput(nullptr);
-        KVUtils::setJavaSide(nullptr);
-        KVUtils::resetBridge();
-        eng::UserDefaults::closeInstance();
-        MUtils::resetAllData();
-        eng::TextureCache::instance().removeAllTextures();
-        eng::FileUtils& files = eng::FileUtils::instance();
-        files.setAssetRoot("");
-        files.setSearchPaths(savedPaths_);
-        files.setFolderPath(eng::FileUtils::Folder::Writable, savedWritable_);
-        KVBase::globalMovingTouchId = -1;
+        GameWorldTest::TearDown();
     }
 
-    static eng::Director& director() { return eng::Director::instance(); }
     static void frames(int n = 1) { director().advanceFixedFrames(n); }
     // Frames for that many seconds of the fixed clock.
     static void seconds(double s) { frames(static_cast<int>(s * 60 + 0.5)); }
@@ -198,13 +156,6 @@ class SceneBaseTest : public ::testing::Test {
         director().view().touchEnd(finger, px.x, px.y);
         frames(1);
     }
-    // The middle of a node on screen.
-    static eng::Vec2 centreOf(const eng::Node* node) {
-        if (KVBase* base = KVBase::convertToKVBase(node))
-            return base->getContentRectInWorld().center();
-        const eng::Size s = node->contentSize();
-        return node->convertToWorldSpace({s.width / 2, s.height / 2});
-    }
     void tap(const eng::Node* node) {
         ASSERT_NE(node, nullptr);
         tapAt(centreOf(node));
@@ -215,15 +166,6 @@ class SceneBaseTest : public ::testing::Test {
         frames(1);
     }
 
-    // How often one of the key's files started, since the last clear.
-    size_t heardCount(const std::string& key) const {
-        const SoundTemplate* row = ConfigDataTemplate<SoundTemplate>::Tem(key);
-        if (!row) return 0;
-        size_t n = 0;
-        for (const std::string& file : SoundTemplate::splitFiles(row->files))
-            n += heard->eventsOf(eng::AudioEvent::Kind::Start, file).size();
-        return n;
-    }
     // Every dialog of the node's children, in order.
     static std::vector<HNModalDialog*> dialogsIn(const eng::Node* parent) {
         std::vector<HNModalDialog*> out;
@@ -242,14 +184,7 @@ class SceneBaseTest : public ::testing::Test {
         return dialog ? dynamic_cast<KVLayerJson*>(dialog->getContentNode()) : nullptr;
     }
 
-    std::shared_ptr<eng::RecordingAudioOutput> heard =
-        std::make_shared<eng::RecordingAudioOutput>();
-    std::shared_ptr<testsupport::RecordingJavaSide> java;
-
   private:
-    testsupport::TempDir store_;
-    std::vector<std::string> savedPaths_;
-    std::string savedWritable_;
     std::vector<std::unique_ptr<PLoader>> loaders_;
 };
 
