@@ -6,31 +6,86 @@
 
 #include <cstring>
 #include <new>
-#include <type_traits>
+
+// Values are read straight from the parser's tape, the parsed document's public
+// form: one 64-bit word per value (its kind in the top byte), a second word
+// holding a number, objects and arrays as an opening word that knows where its
+// closing word is, names and strings as offsets into the string buffer (a 32-bit
+// length, then the bytes). Walking it directly keeps a member look-up to a few
+// loads, which matters for readers that ask thousands of them per file.
 
 namespace eng {
 namespace dom = simdjson::dom;
 
 namespace {
 
-static_assert(sizeof(dom::element) <= 16 && std::is_trivially_copyable_v<dom::element>);
-static_assert(sizeof(dom::object::iterator) <= 32 &&
-              std::is_trivially_copyable_v<dom::object::iterator>);
-static_assert(sizeof(dom::array::iterator) <= 32 &&
-              std::is_trivially_copyable_v<dom::array::iterator>);
+constexpr uint64_t kPayloadMask = 0x00FFFFFFFFFFFFFF;
+constexpr uint32_t kCountMask = 0xFFFFFF; // the count in an opening word saturates here
 
-template <class T, size_t N>
-T load(const unsigned char (&storage)[N]) {
-    static_assert(sizeof(T) <= N);
+char kindAt(const uint64_t* tape, uint32_t at) {
+    return static_cast<char>(tape[at] >> 56);
+}
+
+// The word after a value: past its closing word for containers, past the
+// second word for numbers.
+uint32_t afterValue(const uint64_t* tape, uint32_t at) {
+    switch (kindAt(tape, at)) {
+    case '{':
+    case '[':
+        return static_cast<uint32_t>(tape[at]); // the word after the closing one
+    case 'l':
+    case 'u':
+    case 'd':
+        return at + 2;
+    default:
+        return at + 1;
+    }
+}
+
+// An opening word's closing word.
+uint32_t closeOf(const uint64_t* tape, uint32_t at) {
+    return static_cast<uint32_t>(tape[at]) - 1;
+}
+
+const uint8_t* stringAt(const uint64_t* tape, const uint8_t* strings, uint32_t at) {
+    return strings + (tape[at] & kPayloadMask);
+}
+
+uint32_t stringLength(const uint8_t* string) {
+    uint32_t length;
+    std::memcpy(&length, string, sizeof length);
+    return length;
+}
+
+const char* stringChars(const uint8_t* string) {
+    return reinterpret_cast<const char*>(string + sizeof(uint32_t));
+}
+
+bool nameIs(const uint8_t* name, std::string_view key) {
+    if (stringLength(name) != key.size()) return false;
+    if (key.empty()) return true;
+    const char* chars = stringChars(name);
+    return chars[0] == key[0] && std::memcmp(chars, key.data(), key.size()) == 0;
+}
+
+template <class T>
+T secondWord(const uint64_t* tape, uint32_t at) {
     T value;
-    std::memcpy(static_cast<void*>(&value), storage, sizeof(T));
+    std::memcpy(&value, &tape[at + 1], sizeof value);
     return value;
 }
 
-template <class T, size_t N>
-void store(unsigned char (&storage)[N], const T& value) {
-    static_assert(sizeof(T) <= N);
-    std::memcpy(storage, static_cast<const void*>(&value), sizeof(T));
+double numberAt(const uint64_t* tape, uint32_t at, double fallback) {
+    switch (kindAt(tape, at)) {
+    case 'l':
+        return static_cast<double>(secondWord<int64_t>(tape, at));
+    case 'u':
+        return static_cast<double>(secondWord<uint64_t>(tape, at));
+    case 'd':
+        return secondWord<double>(tape, at);
+    default:
+        return fallback;
+    }
 }
 
 } // namespace
@@ -51,8 +106,10 @@ std::unique_ptr<JsonDocument> JsonDocument::parse(std::string_view text, std::st
         if (error) *error = simdjson::error_message(err);
         return nullptr;
     }
-    store(doc->root_.element_, root);
-    doc->root_.present_ = true;
+    (void)root;
+    // The root value is the tape's second word, after the document's own.
+    const dom::document& parsed = doc->impl_->parser.doc;
+    doc->root_ = JsonValue(parsed.tape.get(), parsed.string_buf.get(), 1);
     return doc;
 }
 
@@ -65,97 +122,86 @@ std::unique_ptr<JsonDocument> JsonDocument::parseFile(std::string_view name, std
     return parse(text, error);
 }
 
-namespace {
-
-JsonValue::Type typeOf(const dom::element& e) {
-    switch (e.type()) {
-    case dom::element_type::ARRAY:
-        return JsonValue::Type::Array;
-    case dom::element_type::OBJECT:
-        return JsonValue::Type::Object;
-    case dom::element_type::INT64:
-    case dom::element_type::UINT64:
-    case dom::element_type::DOUBLE:
-        return JsonValue::Type::Number;
-    case dom::element_type::STRING:
-        return JsonValue::Type::String;
-    case dom::element_type::BOOL:
-        return JsonValue::Type::Bool;
-    case dom::element_type::NULL_VALUE:
-        return JsonValue::Type::Null;
-    }
-    return JsonValue::Type::Missing;
-}
-
-double numberOf(const dom::element& e, double fallback) {
-    switch (e.type()) {
-    case dom::element_type::INT64:
-        return static_cast<double>(int64_t(e.get_int64().value_unsafe()));
-    case dom::element_type::UINT64:
-        return static_cast<double>(uint64_t(e.get_uint64().value_unsafe()));
-    case dom::element_type::DOUBLE:
-        return e.get_double().value_unsafe();
-    default:
-        return fallback;
-    }
-}
-
-} // namespace
-
 JsonValue::Type JsonValue::type() const {
-    if (!present_) return Type::Missing;
-    return typeOf(load<dom::element>(element_));
+    if (!tape_) return Type::Missing;
+    switch (kindAt(tape_, index_)) {
+    case '{':
+        return Type::Object;
+    case '[':
+        return Type::Array;
+    case '"':
+        return Type::String;
+    case 'l':
+    case 'u':
+    case 'd':
+        return Type::Number;
+    case 't':
+    case 'f':
+        return Type::Bool;
+    case 'n':
+        return Type::Null;
+    default:
+        return Type::Missing;
+    }
 }
 
 JsonValue JsonValue::operator[](std::string_view key) const {
-    JsonValue result;
-    if (!present_) return result;
-    const dom::element element = load<dom::element>(element_);
-    if (element.type() != dom::element_type::OBJECT) return result;
-    const dom::object object = element.get_object().value_unsafe();
+    if (!tape_ || kindAt(tape_, index_) != '{') return {};
     // Readers ask for many members of the same objects, most of them missing:
-    // the length (kept beside each key) and the first letter rule out nearly every
-    // member before a full comparison.
-    const size_t length = key.size();
-    const char* wanted = key.data();
-    for (auto it = object.begin(), end = object.end(); it != end; ++it) {
-        if (it.key_length() != length) continue;
-        if (length != 0) {
-            const char* name = it.key_c_str();
-            if (name[0] != wanted[0] || std::memcmp(name, wanted, length) != 0) continue;
+    // the length kept beside each name and its first letter rule out nearly
+    // every member before a full comparison.
+    const uint32_t close = closeOf(tape_, index_);
+    for (uint32_t at = index_ + 1; at < close; at = afterValue(tape_, at + 1))
+        if (nameIs(stringAt(tape_, strings_, at), key)) return {tape_, strings_, at + 1};
+    return {};
+}
+
+void JsonValue::getMembers(const std::string_view* keys, JsonValue* out, size_t count) const {
+    for (size_t i = 0; i < count; ++i)
+        out[i] = JsonValue();
+    if (!tape_ || count == 0 || kindAt(tape_, index_) != '{') return;
+    const uint32_t close = closeOf(tape_, index_);
+    size_t found = 0;
+    for (uint32_t at = index_ + 1; at < close && found < count; at = afterValue(tape_, at + 1)) {
+        const uint8_t* name = stringAt(tape_, strings_, at);
+        for (size_t i = 0; i < count; ++i) {
+            if (out[i].tape_ || !nameIs(name, keys[i])) continue;
+            out[i] = JsonValue(tape_, strings_, at + 1);
+            ++found;
+            break;
         }
-        store(result.element_, it.value());
-        result.present_ = true;
-        break;
     }
-    return result;
 }
 
 namespace {
 
 // One bit of a 64-bit mask per name length and first letter: most names asked
 // for and missing are ruled out by their bit alone.
-uint64_t maskBitOf(const char* name, size_t length) {
+unsigned maskBitIndexOf(const char* name, size_t length) {
     const unsigned first = length ? static_cast<unsigned char>(name[0]) : 0u;
-    return uint64_t{1} << ((length * 7 + first) & 63);
+    return static_cast<unsigned>((length * 7 + first) & 63);
 }
 
 } // namespace
 
 JsonMembers::JsonMembers(const JsonValue& object) : object_(object) {
-    if (!object.present_) return;
-    const dom::element element = load<dom::element>(object.element_);
-    if (element.type() != dom::element_type::OBJECT) return;
-    const dom::object members = element.get_object().value_unsafe();
-    for (auto it = members.begin(), end = members.end(); it != end; ++it) {
+    const uint64_t* tape = object.tape_;
+    if (!tape || kindAt(tape, object.index_) != '{') return;
+    const uint32_t close = closeOf(tape, object.index_);
+    for (uint32_t at = object.index_ + 1; at < close; at = afterValue(tape, at + 1)) {
         if (count_ == kTableSize) {
             overflow_ = true;
             return;
         }
-        keys_[count_] = it.key_c_str();
-        lengths_[count_] = static_cast<uint32_t>(it.key_length());
-        mask_ |= maskBitOf(keys_[count_], lengths_[count_]);
-        store(elements_[count_], it.value());
+        const uint8_t* name = stringAt(tape, object.strings_, at);
+        keys_[count_] = stringChars(name);
+        lengths_[count_] = stringLength(name);
+        const unsigned bit = maskBitIndexOf(keys_[count_], lengths_[count_]);
+        if (!(mask_ & (uint64_t{1} << bit))) {
+            mask_ |= uint64_t{1} << bit;
+            firstOfBit_[bit] = static_cast<uint8_t>(count_);
+        }
+        values_[count_] = at + 1;
         ++count_;
     }
 }
@@ -163,57 +209,50 @@ JsonMembers::JsonMembers(const JsonValue& object) : object_(object) {
 JsonValue JsonMembers::operator[](std::string_view key) const {
     if (overflow_) return object_[key];
     const size_t length = key.size();
-    if (!(mask_ & maskBitOf(key.data(), length))) return {};
-    for (size_t i = 0; i < count_; ++i) {
-        if (lengths_[i] != length) continue;
-        if (length != 0 &&
-            (keys_[i][0] != key[0] || std::memcmp(keys_[i], key.data(), length) != 0))
-            continue;
-        JsonValue value;
-        std::memcpy(value.element_, elements_[i], sizeof value.element_);
-        value.present_ = true;
-        return value;
-    }
+    const unsigned bit = maskBitIndexOf(key.data(), length);
+    if (!(mask_ & (uint64_t{1} << bit))) return {};
+    auto matches = [&](size_t i) {
+        return lengths_[i] == length &&
+               (length == 0 ||
+                (keys_[i][0] == key[0] && std::memcmp(keys_[i], key.data(), length) == 0));
+    };
+    const size_t first = firstOfBit_[bit];
+    if (matches(first)) return {object_.tape_, object_.strings_, values_[first]};
+    for (size_t i = first + 1; i < count_; ++i) // names sharing the bit come later
+        if (matches(i)) return {object_.tape_, object_.strings_, values_[i]};
     return {};
 }
 
 JsonValue JsonValue::at(size_t index) const {
-    JsonValue result;
-    Type t = type();
-    if (t == Type::Array) {
-        dom::array array = load<dom::element>(element_).get_array().value_unsafe();
-        size_t i = 0;
-        for (dom::element item : array) {
-            if (i++ == index) {
-                store(result.element_, item);
-                result.present_ = true;
-                break;
-            }
-        }
-    } else if (t == Type::Object) {
-        dom::object object = load<dom::element>(element_).get_object().value_unsafe();
-        size_t i = 0;
-        for (auto field : object) {
-            if (i++ == index) {
-                store(result.element_, field.value);
-                result.present_ = true;
-                break;
-            }
-        }
-    }
-    return result;
+    if (!tape_) return {};
+    const char kind = kindAt(tape_, index_);
+    if (kind != '[' && kind != '{') return {};
+    const uint32_t close = closeOf(tape_, index_);
+    const uint32_t step = kind == '{' ? 1 : 0; // an object's values follow their names
+    size_t i = 0;
+    for (uint32_t at = index_ + 1; at < close; at = afterValue(tape_, at + step), ++i)
+        if (i == index) return {tape_, strings_, at + step};
+    return {};
 }
 
 size_t JsonValue::size() const {
-    Type t = type();
-    if (t == Type::Array) return load<dom::element>(element_).get_array().value_unsafe().size();
-    if (t == Type::Object) return load<dom::element>(element_).get_object().value_unsafe().size();
-    return 0;
+    if (!tape_) return 0;
+    const char kind = kindAt(tape_, index_);
+    if (kind != '[' && kind != '{') return 0;
+    const uint32_t count = static_cast<uint32_t>(tape_[index_] >> 32) & kCountMask;
+    if (count < kCountMask) return count;
+    // A saturated count: the items are counted one by one.
+    const uint32_t close = closeOf(tape_, index_);
+    const uint32_t step = kind == '{' ? 1 : 0;
+    size_t n = 0;
+    for (uint32_t at = index_ + 1; at < close; at = afterValue(tape_, at + step))
+        ++n;
+    return n;
 }
 
 int JsonValue::asInt(int fallback) const {
     if (type() != Type::Number) return fallback;
-    double v = numberOf(load<dom::element>(element_), fallback);
+    const double v = numberAt(tape_, index_, fallback);
     if (!(v > -2147483648.0 && v < 2147483648.0)) // also catches NaN
         return v > 0 ? INT32_MAX : (v < 0 ? INT32_MIN : fallback);
     return static_cast<int>(v);
@@ -221,9 +260,8 @@ int JsonValue::asInt(int fallback) const {
 
 int64_t JsonValue::asInt64(int64_t fallback) const {
     if (type() != Type::Number) return fallback;
-    dom::element e = load<dom::element>(element_);
-    if (e.type() == dom::element_type::INT64) return e.get_int64().value_unsafe();
-    double v = numberOf(e, static_cast<double>(fallback));
+    if (kindAt(tape_, index_) == 'l') return secondWord<int64_t>(tape_, index_);
+    const double v = numberAt(tape_, index_, static_cast<double>(fallback));
     if (!(v > -9.2e18 && v < 9.2e18)) return v > 0 ? INT64_MAX : (v < 0 ? INT64_MIN : fallback);
     return static_cast<int64_t>(v);
 }
@@ -233,87 +271,70 @@ float JsonValue::asFloat(float fallback) const {
 }
 
 double JsonValue::asDouble(double fallback) const {
-    if (type() != Type::Number) return fallback;
-    return numberOf(load<dom::element>(element_), fallback);
+    if (!tape_) return fallback;
+    return numberAt(tape_, index_, fallback);
 }
 
 bool JsonValue::asBool(bool fallback) const {
-    Type t = type();
-    if (t == Type::Missing || t == Type::Null) return fallback;
-    if (t != Type::Bool) return false;
-    return load<dom::element>(element_).get_bool().value_unsafe();
+    if (!tape_) return fallback;
+    switch (kindAt(tape_, index_)) {
+    case 't':
+        return true;
+    case 'n':
+        return fallback;
+    default:
+        return false;
+    }
 }
 
 std::string_view JsonValue::asString(std::string_view fallback) const {
-    if (type() != Type::String) return fallback;
-    return load<dom::element>(element_).get_string().value_unsafe();
+    if (!tape_ || kindAt(tape_, index_) != '"') return fallback;
+    const uint8_t* string = stringAt(tape_, strings_, index_);
+    return {stringChars(string), stringLength(string)};
 }
 
 JsonIterator JsonValue::begin() const {
     JsonIterator it;
-    Type t = type();
-    if (t == Type::Object) {
-        dom::object object = load<dom::element>(element_).get_object().value_unsafe();
-        it.object_ = true;
-        it.end_ = object.size() == 0;
-        store(it.state_, object.begin());
-    } else if (t == Type::Array) {
-        dom::array array = load<dom::element>(element_).get_array().value_unsafe();
-        it.end_ = array.size() == 0;
-        store(it.state_, array.begin());
-    }
-    // Iterators over an empty container, or a non-container, compare equal to end().
-    if (it.end_) return end();
+    if (!tape_) return it;
+    const char kind = kindAt(tape_, index_);
+    if (kind != '[' && kind != '{') return it;
+    it.tape_ = tape_;
+    it.strings_ = strings_;
+    it.object_ = kind == '{';
+    it.at_ = index_ + 1;
+    it.close_ = closeOf(tape_, index_);
     return it;
 }
 
 JsonIterator JsonValue::end() const {
-    JsonIterator it;
-    Type t = type();
-    if (t == Type::Object) {
-        it.object_ = true;
-        store(it.state_, load<dom::element>(element_).get_object().value_unsafe().end());
-    } else if (t == Type::Array) {
-        store(it.state_, load<dom::element>(element_).get_array().value_unsafe().end());
-    }
-    it.end_ = true;
+    JsonIterator it = begin();
+    it.at_ = it.close_;
     return it;
 }
 
 JsonEntry JsonIterator::operator*() const {
     JsonEntry entry;
-    if (end_) return entry;
+    if (at_ >= close_) return entry;
     if (object_) {
-        auto field = *load<dom::object::iterator>(state_);
-        entry.key = field.key;
-        store(entry.value.element_, field.value);
+        const uint8_t* name = stringAt(tape_, strings_, at_);
+        entry.key = {stringChars(name), stringLength(name)};
+        entry.value = JsonValue(tape_, strings_, at_ + 1);
     } else {
-        dom::element item = *load<dom::array::iterator>(state_);
-        store(entry.value.element_, item);
+        entry.value = JsonValue(tape_, strings_, at_);
     }
-    entry.value.present_ = true;
     return entry;
 }
 
 JsonIterator& JsonIterator::operator++() {
-    if (end_) return *this;
-    if (object_) {
-        auto it = load<dom::object::iterator>(state_);
-        ++it;
-        store(state_, it);
-    } else {
-        auto it = load<dom::array::iterator>(state_);
-        ++it;
-        store(state_, it);
-    }
+    if (at_ < close_) at_ = afterValue(tape_, object_ ? at_ + 1 : at_);
     return *this;
 }
 
 bool JsonIterator::operator==(const JsonIterator& o) const {
-    if (object_ != o.object_) return end_ && o.end_;
-    if (object_)
-        return !(load<dom::object::iterator>(state_) != load<dom::object::iterator>(o.state_));
-    return !(load<dom::array::iterator>(state_) != load<dom::array::iterator>(o.state_));
+    // Iterators over an empty container, or a non-container, are all at their end.
+    const bool atEnd = at_ >= close_, otherAtEnd = o.at_ >= o.close_;
+    if (atEnd || otherAtEnd) return atEnd == otherAtEnd;
+    return tape_ == o.tape_ && at_ == o.at_;
 }
 
 } // namespace eng

@@ -36,6 +36,10 @@ class JsonValue {
     JsonValue operator[](std::string_view key) const;
     JsonValue get(std::string_view key) const { return (*this)[key]; }
     bool has(std::string_view key) const { return (*this)[key].exists(); }
+    // Several members found in one walk over the object: out[i] is the first member
+    // named keys[i] (missing when there is none, or when this is no object).
+    // Readers of small objects ({"X", "Y"}, {"R", "G", "B"}) walk them once this way.
+    void getMembers(const std::string_view* keys, JsonValue* out, size_t count) const;
     // Array item, or object member, by position.
     JsonValue at(size_t index) const;
     // Items of an array or members of an object; 0 for anything else.
@@ -76,9 +80,13 @@ class JsonValue {
     friend class JsonDocument;
     friend class JsonIterator;
     friend class JsonMembers;
-    // An opaque copy of the parser's element handle.
-    alignas(8) unsigned char element_[16] = {};
-    bool present_ = false;
+    JsonValue(const uint64_t* tape, const uint8_t* strings, uint32_t index)
+        : tape_(tape), strings_(strings), index_(index) {}
+    // A place in the parsed document's tape (its words and its string buffer);
+    // no tape: a missing value.
+    const uint64_t* tape_ = nullptr;
+    const uint8_t* strings_ = nullptr;
+    uint32_t index_ = 0;
 };
 
 struct JsonEntry {
@@ -95,9 +103,11 @@ class JsonIterator {
 
   private:
     friend class JsonValue;
-    alignas(8) unsigned char state_[32] = {};
+    const uint64_t* tape_ = nullptr;
+    const uint8_t* strings_ = nullptr;
+    uint32_t at_ = 0;    // the item, or the member's name
+    uint32_t close_ = 0; // the container's closing word: the end
     bool object_ = false;
-    bool end_ = true;
 };
 
 // The members of one object gathered once, for readers that ask the same object
@@ -137,7 +147,10 @@ class JsonMembers {
     // Filled up to count_ only: the table is made for every node a layout reads.
     const char* keys_[kTableSize];
     uint32_t lengths_[kTableSize];
-    alignas(8) unsigned char elements_[kTableSize][16];
+    uint32_t values_[kTableSize]; // where each member's value is on the tape
+    // The first member of each mask bit, valid where the bit is set: a look-up
+    // compares one name, and walks the table only when two names share a bit.
+    uint8_t firstOfBit_[64];
 };
 
 class JsonDocument {

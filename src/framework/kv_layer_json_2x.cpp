@@ -105,6 +105,8 @@ eng::Node* KVLayerJson2x::readNode(const eng::JsonMembers& object, JsonNodeType 
     ++readDepth();
     eng::RefPtr<eng::Node> result(readNodeOptions(object, kind, node));
     if (result) {
+        // Only a list lines its children up afterwards: the others need no list of them.
+        const bool isList = kind == JsonNodeType::ListView;
         eng::RefVector<eng::Node> added;
         int z = 10;
         for (auto entry : object["Children"]) {
@@ -112,7 +114,7 @@ eng::Node* KVLayerJson2x::readNode(const eng::JsonMembers& object, JsonNodeType 
             if (!child) continue;
             result->addChild(child.get(), z);
             z += 10;
-            added.push_back(child);
+            if (isList) added.push_back(child);
             KVBase* base = KVBase::convertToKVBase(child.get());
             if (!base) continue;
             base->saveCurrentProperties();
@@ -121,8 +123,7 @@ eng::Node* KVLayerJson2x::readNode(const eng::JsonMembers& object, JsonNodeType 
             if (auto* list = dynamic_cast<KVScrollLayer*>(child.get()))
                 list->initWithSubNodes(list->isClipAreaEnabled());
         }
-        if (kind == JsonNodeType::ListView)
-            alignListToTop(dynamic_cast<KVScrollLayer*>(result.get()), added);
+        if (isList) alignListToTop(dynamic_cast<KVScrollLayer*>(result.get()), added);
     }
     --readDepth();
     return result.get();

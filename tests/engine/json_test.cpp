@@ -105,6 +105,40 @@ TEST(Json, GatheredMembersAnswerWhatTheObjectAnswers) {
     EXPECT_EQ(eng::JsonMembers(wideDoc->root()).getInt("k39"), 39);
 }
 
+// A member after values of every kind is found: look-ups step over nested
+// containers, numbers of each width, strings, booleans and null alike.
+TEST(Json, LooksPastValuesOfEveryKind) {
+    auto doc =
+        JsonDocument::parse(R"({"o":{"a":{"b":[1,{"c":2}]},"d":[]},"i":-5,"u":18446744073709551615,
+        "f":2.5,"s":"x","t":true,"n":null,"e":[[],{}],"last":{"X":1,"Y":2,"X":3}})");
+    ASSERT_TRUE(doc);
+    const JsonValue root = doc->root();
+    EXPECT_EQ(root["last"]["Y"].asInt(), 2);
+    EXPECT_EQ(root["o"]["a"]["b"].at(1).getInt("c"), 2);
+    EXPECT_EQ(root["o"]["d"].size(), 0u);
+    EXPECT_EQ(root.size(), 9u);
+    EXPECT_EQ(root.at(8)["X"].asInt(), 1); // object members by position too
+    EXPECT_EQ(root.at(1).asInt64(), -5);
+    EXPECT_FALSE(root.at(9).exists());
+    int visited = 0;
+    for (auto entry : root)
+        visited += entry.value.exists() ? 1 : 100;
+    EXPECT_EQ(visited, 9);
+
+    // Several members in one walk: the first of a repeated name, missing ones
+    // missing, nothing at all from a non-object.
+    const std::string_view keys[3] = {"X", "Z", "Y"};
+    JsonValue found[3];
+    root["last"].getMembers(keys, found, 3);
+    EXPECT_EQ(found[0].asInt(), 1);
+    EXPECT_FALSE(found[1].exists());
+    EXPECT_EQ(found[2].asInt(), 2);
+    root["e"].getMembers(keys, found, 3);
+    EXPECT_FALSE(found[0].exists() || found[1].exists() || found[2].exists());
+    root["missing"].getMembers(keys, found, 3);
+    EXPECT_FALSE(found[0].exists());
+}
+
 TEST(Json, HugeNumbersSaturateInsteadOfOverflowing) {
     auto doc = JsonDocument::parse(R"([1e300, -1e300, 18446744073709551615])");
     ASSERT_TRUE(doc);
