@@ -83,6 +83,7 @@ bool KVScrollLayer::initWithItems(const ItemList& items, const eng::Rect& scroll
     resetSelection();
     setCustomizeTouchRect(touchRect_, true);
     itemSpacing_ = std::max(0.0f, spacing);
+    itemTouch_ = {true, effectOpacity, effectColor, itemsClickable, itemStripTouch};
 
     // The new list may hold the nodes now shown: they are kept by their items.
     ItemList fresh;
@@ -132,45 +133,12 @@ bool KVScrollLayer::initWithItems(const ItemList& items, const eng::Rect& scroll
     }
 
     // Touch set-up of each item, then it joins the layer.
-    eng::WeakPtr<KVScrollLayer> self(this);
-    const bool noEffect = effectOpacity == 255 && effectColor == eng::Color3B::white();
     for (size_t i = 0; i < items_.size(); ++i) {
         KVScrollItem& item = *items_[i];
-        KVBase* kv = item.getContentBase();
         eng::Node* node = item.getContentNode();
         node->setTag(int(i));
-        kv->saveCurrentProperties();
-        kv->setTouchSwallowsTouches(false);
-        if (getTouchPriority() != 0) kv->setTouchPriority(getTouchPriority() - 1);
-        kv->setClickAble(itemsClickable);
-        if (noEffect) {
-            kv->noClickMoveEffect();
-        } else {
-            kv->setEffectOpacity(effectOpacity);
-            kv->setEffectColor(effectColor);
-        }
-        if (itemSelectedSuffix_)
-            kv->setSelectedSpriteSuffix(itemSelectedSuffix_->c_str(), itemSelectedFileName_, false);
-        if (itemStripTouch && dynamic_cast<KVLayer*>(node)) {
-            // The anchor's offset from the node's corner (none for a layer
-            // placed by its origin).
-            const eng::Vec2 anchor = placementAnchor(*node);
-            const eng::Vec2 offset{anchor.x * node->contentSize().width,
-                                   anchor.y * node->contentSize().height};
-            if (horizontal)
-                kv->setCustomizeTouchRect({-offset.x, touchRect_.origin.y - node->positionY(),
-                                           item.getWidth(), touchRect_.size.height},
-                                          true);
-            else
-                kv->setCustomizeTouchRect({touchRect_.origin.x - node->positionX(), -offset.y,
-                                           touchRect_.size.width, item.getHeight()},
-                                          true);
-        }
-        if (itemsClickable) {
-            kv->setOnClick([self](eng::Node* n, KVTouchEvent* e) {
-                if (KVScrollLayer* layer = self.get()) layer->onItemClick(n, e);
-            });
-        }
+        item.getContentBase()->saveCurrentProperties();
+        prepareItemTouch(item);
         if (node->parent() && node->parent() != this) node->removeFromParentAndCleanup(false);
         if (!node->parent()) addChild(node);
     }
@@ -191,10 +159,12 @@ bool KVScrollLayer::initWithSubNodes(bool clip) {
     setCustomizeTouchRect(touchRect_, true);
     resetSelection();
     items_.clear();
+    itemTouch_ = {};
 
     // The children in order of position; the protected node (a layout
     // background's holder) is not content.
     eng::RefVector<eng::Node> sorted;
+    sorted.reserve(children().size());
     eng::Node* guarded = hasProtectedNode() ? getProtectedNode() : nullptr;
     for (const auto& child : children())
         if (child.get() != guarded) sorted.push_back(child);
@@ -205,18 +175,21 @@ bool KVScrollLayer::initWithSubNodes(bool clip) {
     const eng::Size size = contentSize();
     float largestMaxX = 0, smallestMinY = 0;
     std::optional<eng::Rect> prev;
+    // The box of the child after an item, kept for when that child is the next item.
+    eng::Rect carried;
+    size_t carriedFor = sorted.size();
     for (size_t k = 0; k < sorted.size(); ++k) {
         eng::Node* child = sorted[k].get();
         KVBase* kv = convertToKVBase(child);
         if (!kv) continue;
-        kv->setTouchSwallowsTouches(false);
-        if (getTouchPriority() != 0) kv->setTouchPriority(getTouchPriority() - 1);
-        const eng::Rect r = child->boundingBox();
+        const eng::Rect r = carriedFor == k ? carried : child->boundingBox();
         const bool isLast = k + 1 == sorted.size();
         // A plain rectangle and a flag: gcc's thread-sanitizer build takes an
         // optional's value here for maybe uninitialised.
         const bool hasNext = !isLast;
         const eng::Rect nextBox = hasNext ? sorted[k + 1]->boundingBox() : eng::Rect{};
+        carried = nextBox;
+        carriedFor = k + 1;
         KVScrollItem* item = nullptr;
         if (horizontal) {
             const float start = prev ? prev->maxX() + (r.minX() - prev->maxX()) / 2 : 0;
@@ -229,6 +202,7 @@ bool KVScrollLayer::initWithSubNodes(bool clip) {
         }
         child->setTag(int(items_.size()));
         items_.emplace_back(item);
+        prepareItemTouch(*item);
         largestMaxX = items_.size() == 1 ? r.maxX() : std::max(largestMaxX, r.maxX());
         smallestMinY = items_.size() == 1 ? r.minY() : std::min(smallestMinY, r.minY());
         prev = r;
@@ -246,6 +220,45 @@ bool KVScrollLayer::initWithSubNodes(bool clip) {
     currentPage_ = reportedPage_ = 0;
     firstPageLoaded_ = false;
     return true;
+}
+
+void KVScrollLayer::prepareItemTouch(KVScrollItem& item) {
+    KVBase* kv = item.getContentBase();
+    // Touches pass through the item to the layer, which drags the list.
+    kv->setTouchSwallowsTouches(false);
+    if (getTouchPriority() != 0) kv->setTouchPriority(getTouchPriority() - 1);
+    if (!itemTouch_.fromCode) return;
+    kv->setClickAble(itemTouch_.clickable);
+    if (itemTouch_.effectOpacity == 255 && itemTouch_.effectColor == eng::Color3B::white()) {
+        kv->noClickMoveEffect();
+    } else {
+        kv->setEffectOpacity(itemTouch_.effectOpacity);
+        kv->setEffectColor(itemTouch_.effectColor);
+    }
+    if (itemSelectedSuffix_)
+        kv->setSelectedSpriteSuffix(itemSelectedSuffix_->c_str(), itemSelectedFileName_, false);
+    eng::Node* node = item.getContentNode();
+    if (itemTouch_.stripTouch && dynamic_cast<KVLayer*>(node)) {
+        // The anchor's offset from the node's corner (none for a layer placed
+        // by its origin).
+        const eng::Vec2 anchor = placementAnchor(*node);
+        const eng::Vec2 offset{anchor.x * node->contentSize().width,
+                               anchor.y * node->contentSize().height};
+        if (isHScrollbox())
+            kv->setCustomizeTouchRect({-offset.x, touchRect_.origin.y - node->positionY(),
+                                       item.getWidth(), touchRect_.size.height},
+                                      true);
+        else
+            kv->setCustomizeTouchRect({touchRect_.origin.x - node->positionX(), -offset.y,
+                                       touchRect_.size.width, item.getHeight()},
+                                      true);
+    }
+    if (itemTouch_.clickable) {
+        eng::WeakPtr<KVScrollLayer> self(this);
+        kv->setOnClick([self](eng::Node* n, KVTouchEvent* e) {
+            if (KVScrollLayer* layer = self.get()) layer->onItemClick(n, e);
+        });
+    }
 }
 
 void KVScrollLayer::setScrollRect(const eng::Rect& rect) {
@@ -272,7 +285,23 @@ void KVScrollLayer::refreshScrollContent() {
     for (const auto& item : items_)
         length += itemLength(*item) + itemSpacing_;
     setScrollContentLength(length * scaleAlong());
+    // Items came or went: so may pages, the page shown among them.
+    computePageCount();
+    clampCurrentPage();
+    if (KVTrackBar* bar = trackbar_.get()) {
+        if (bar->getCount() != int(pageCount_)) bar->setCount(int(pageCount_));
+        bar->setSelectIndex(int(getCurrentPage()));
+        bar->setVisible(pageCount_ > 1);
+    }
     if (!scrollPaused_) updateScrollPosition(0, 0);
+    // A page that was not shown again (paused, or no settling) is still told.
+    reportPageChange();
+}
+
+void KVScrollLayer::clampCurrentPage() {
+    const float last = pageCount_ > 0 ? pageCount_ - 1 : 0;
+    if (currentPage_ > last) currentPage_ = last;
+    if (currentPage_ < 0) currentPage_ = 0;
 }
 
 void KVScrollLayer::setScrollFirstLastSpace(float first, float last) {

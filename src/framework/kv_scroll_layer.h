@@ -99,8 +99,9 @@ class KVScrollLayer : public KVLayer {
     // The scrolled length (parent space), as set up or set here.
     void setScrollContentLength(float length);
     float getScrollContentLength() const { return isHScrollbox() ? contentWidth_ : contentHeight_; }
-    // The length becomes the items' sizes and spacing (times the layer's scale);
-    // then the layer settles unless paused.
+    // The length becomes the items' sizes and spacing (times the layer's scale)
+    // and the pages are counted again: the page shown stays within them and
+    // the indicator follows; then the layer settles unless paused.
     void refreshScrollContent();
     // Extra room before the start and after the end.
     void setScrollFirstLastSpace(float first, float last);
@@ -193,9 +194,10 @@ class KVScrollLayer : public KVLayer {
     void setSelectedItem(int index);
     int getSelectedItem() const { return selectedItem_; }
     int getPreSelectedItem() const { return preSelectedItem_; }
-    // Index clamped into 0 .. count. The following items slide aside over
-    // `duration` after `delay`; then the node joins the layer at its place and
-    // done runs. Pending insertions die with the layer (done never runs then).
+    // Index clamped into 0 .. count. The item takes touches as the set-up's
+    // items do. The following items slide aside over `duration` after `delay`;
+    // then the node joins the layer at its place, the pages are counted again
+    // and done runs. Pending insertions die with the layer (done never runs then).
     void insertItem(int index, KVScrollItem* item, float duration = 0.3f, DoneCallback done = {},
                     float delay = 0);
     void addItem(KVScrollItem* item, float duration = 0.3f, DoneCallback done = {},
@@ -203,8 +205,8 @@ class KVScrollLayer : public KVLayer {
         insertItem(getItemCount(), item, duration, std::move(done), delay);
     }
     // Ignored outside 0 .. count - 1. The following items slide back over
-    // `duration`; with removeNode the node leaves its parent at once; done runs
-    // after `duration`.
+    // `duration`; with removeNode the node leaves its parent at once; after
+    // `duration` the pages are counted again and done runs.
     void removeItem(int index, float duration = 0.3f, bool removeNode = true,
                     DoneCallback done = {});
     void removeItem(KVScrollItem* item, float duration = 0.3f, bool removeNode = true,
@@ -264,13 +266,30 @@ class KVScrollLayer : public KVLayer {
   private:
     eng::Vec2 parentPoint(const eng::Touch& touch) const;
     void computePageCount();
+    // After the content changed: the page shown stays within the pages.
+    void clampCurrentPage();
+    // Tells the indicator and onPageChange when the page shown is not the one last told.
+    void reportPageChange();
+    // Gives an item the touch handling of the set-up (kept in itemTouch_).
+    void prepareItemTouch(KVScrollItem& item);
     void resetSelection();
     void applyClip(const eng::Rect& rect);
     // Runs `moves` then the stop callback as the layer's one scrolling animation.
     void runScrollAnimation(eng::FiniteTimeAction* moves);
     eng::Vec2 withAlong(float value) const;
 
+    // How the set-up prepared its items, so that items inserted later are
+    // prepared alike. Layout lists only stop their items swallowing touches.
+    struct ItemTouch {
+        bool fromCode = false;
+        uint8_t effectOpacity = 255;
+        eng::Color3B effectColor = eng::Color3B::white();
+        bool clickable = true;
+        bool stripTouch = false;
+    };
+
     ItemList items_;
+    ItemTouch itemTouch_;
     eng::Rect scrollRect_;
     eng::Rect touchRect_;
     float contentWidth_ = 0;

@@ -99,6 +99,9 @@ void KVScrollLayer::insertItem(int index, KVScrollItem* item, float duration, Do
             target.y = base.y - before - h * (1 - anchor.y);
     }
     node->setTag(index);
+    // Taps, the pressed look and dragging through it as on the set-up's items.
+    if (itemTouch_.fromCode) item->getContentBase()->saveCurrentProperties();
+    prepareItemTouch(*item);
 
     if (!appended) {
         const eng::Vec2 by =

@@ -235,16 +235,19 @@ void KVScrollLayer::showPage(float page, bool async, bool animate) {
         doEventScrollStoped(this);
     }
 
-    if (currentPage_ != reportedPage_) {
-        const float previous = reportedPage_;
-        reportedPage_ = currentPage_;
-        if (KVTrackBar* bar = trackbar_.get()) bar->setSelectIndex(int(currentPage_));
-        if (onPageChange_) {
-            PageChangeCallback cb = onPageChange_;
-            cb(this, int(currentPage_), int(previous));
-        }
-    }
+    reportPageChange();
     firstPageLoaded_ = true;
+}
+
+void KVScrollLayer::reportPageChange() {
+    if (currentPage_ == reportedPage_) return;
+    const float previous = reportedPage_;
+    reportedPage_ = currentPage_;
+    if (KVTrackBar* bar = trackbar_.get()) bar->setSelectIndex(int(currentPage_));
+    if (onPageChange_) {
+        PageChangeCallback cb = onPageChange_;
+        cb(this, int(currentPage_), int(previous));
+    }
 }
 
 void KVScrollLayer::loadFirstPageOnce(bool async, bool animate) {
