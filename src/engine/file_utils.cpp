@@ -14,7 +14,9 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <shared_mutex>
 #include <unordered_map>
 
@@ -58,36 +60,48 @@ bool makeDirectories(const std::string& path) {
     return kindOf(path) == Kind::Directory;
 }
 
-// `missing` tells a file that is not there from one that cannot be read.
-bool readWhole(const std::string& path, std::string& out, std::string& why,
-               bool* missing = nullptr) {
+// Opens a regular file for reading and measures it; `missing` tells a file that
+// is not there from one that cannot be read.
+int openForReading(const std::string& path, size_t& size, std::string& why, bool* missing) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (missing) *missing = errno == ENOENT || errno == ENOTDIR;
         why = std::strerror(errno);
-        return false;
+        return -1;
     }
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         why = "not a regular file";
         ::close(fd);
-        return false;
+        return -1;
     }
     if (static_cast<unsigned long long>(st.st_size) > kMaxReadBytes) {
         why = "file too large";
         ::close(fd);
+        return -1;
+    }
+    size = static_cast<size_t>(st.st_size);
+    return fd;
+}
+
+// Reads to the end into the target, sized first as the file was when opened; a
+// file that has grown since goes on through the small spill buffer. Closes fd.
+// A target has start(size) -> room for that many bytes, append(bytes, n) and
+// finish(size) (shorter than measured: the file shrank meanwhile).
+template <class Target>
+bool readToEnd(int fd, size_t measured, Target& target, std::string& why) {
+    char* text = target.start(measured);
+    if (!text) {
+        why = "out of memory";
+        ::close(fd);
         return false;
     }
-    // Straight into the text, at the size the file had when opened; a file that
-    // has grown since goes on through the small spill buffer.
-    out.clear();
-    out.resize(static_cast<size_t>(st.st_size));
-    size_t have = 0;
+    size_t have = 0, size = measured;
     char spill[4096];
     for (;;) {
-        const bool inText = have < out.size();
-        char* into = inText ? out.data() + have : spill;
-        const size_t room = inText ? out.size() - have : sizeof spill;
+        const bool inText = have < size;
+        char* into = inText ? text + have : spill;
+        const size_t room = inText ? size - have : sizeof spill;
         ssize_t n = ::read(fd, into, room);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
@@ -100,16 +114,85 @@ bool readWhole(const std::string& path, std::string& out, std::string& why,
             have += static_cast<size_t>(n);
             continue;
         }
-        if (out.size() + static_cast<size_t>(n) > kMaxReadBytes) {
+        if (size + static_cast<size_t>(n) > kMaxReadBytes) {
             why = "file too large";
             ::close(fd);
             return false;
         }
-        out.append(spill, static_cast<size_t>(n));
-        have = out.size();
+        if (!target.append(spill, static_cast<size_t>(n))) {
+            why = "out of memory";
+            ::close(fd);
+            return false;
+        }
+        size += static_cast<size_t>(n);
+        have = size;
     }
-    out.resize(have); // shorter than measured: it shrank meanwhile
+    target.finish(have);
     ::close(fd);
+    return true;
+}
+
+struct StringTarget {
+    std::string& out;
+    char* start(size_t size) {
+        out.clear();
+        out.resize(size);
+        return out.data();
+    }
+    bool append(const char* bytes, size_t n) {
+        out.append(bytes, n);
+        return true;
+    }
+    void finish(size_t size) { out.resize(size); }
+};
+
+// Allocated uninitialised: every byte is read over, only the padding is cleared.
+struct PaddedTarget {
+    std::unique_ptr<char[]>& bytes;
+    size_t padding;
+    size_t capacity = 0, used = 0;
+    char* grow(size_t size) {
+        bytes.reset(new (std::nothrow) char[size + padding]);
+        capacity = bytes ? size : 0;
+        return bytes.get();
+    }
+    char* start(size_t size) {
+        used = size;
+        return grow(size);
+    }
+    bool append(const char* more, size_t n) {
+        if (used + n > capacity) {
+            std::unique_ptr<char[]> old = std::move(bytes);
+            if (!grow(std::max(used + n, capacity + capacity / 2))) return false;
+            if (used) std::memcpy(bytes.get(), old.get(), used);
+        }
+        std::memcpy(bytes.get() + used, more, n);
+        used += n;
+        return true;
+    }
+    void finish(size_t size) {
+        used = size;
+        std::memset(bytes.get() + size, 0, padding);
+    }
+};
+
+bool readWhole(const std::string& path, std::string& out, std::string& why,
+               bool* missing = nullptr) {
+    size_t size = 0;
+    const int fd = openForReading(path, size, why, missing);
+    if (fd < 0) return false;
+    StringTarget target{out};
+    return readToEnd(fd, size, target, why);
+}
+
+bool readWholePadded(const std::string& path, std::unique_ptr<char[]>& bytes, size_t& size,
+                     size_t padding, std::string& why, bool* missing = nullptr) {
+    size_t measured = 0;
+    const int fd = openForReading(path, measured, why, missing);
+    if (fd < 0) return false;
+    PaddedTarget target{bytes, padding};
+    if (!readToEnd(fd, measured, target, why)) return false;
+    size = target.used;
     return true;
 }
 
@@ -349,31 +432,45 @@ FileStamp FileUtils::stampOf(const std::string& fullPath) {
     return stamp;
 }
 
-bool FileUtils::readFile(std::string_view name, std::string& out) const {
-    if (isAbsolute(name)) { // opened as it stands: no separate check that it exists
-        std::string path(name), why;
-        bool missing = false;
-        if (readWhole(path, out, why, &missing)) return true;
-        if (missing)
-            ENG_WARN(kTag, "file not found: %s", path.c_str());
-        else
-            ENG_WARN(kTag, "cannot read %s: %s", path.c_str(), why.c_str());
-        out.clear();
-        return false;
-    }
-    std::string path = fullPathForFilename(name);
-    if (path.empty()) {
+// Where a read of the name goes: absolute names are opened as they stand (no
+// separate check that they exist); empty text with a log line when nowhere.
+static std::string readPathFor(const FileUtils& files, std::string_view name) {
+    if (isAbsolute(name)) return std::string(name);
+    std::string path = files.fullPathForFilename(name);
+    if (path.empty())
         ENG_WARN(kTag, "file not found: %.*s", static_cast<int>(name.size()), name.data());
-        out.clear();
-        return false;
-    }
-    std::string why;
-    if (!readWhole(path, out, why)) {
+    return path;
+}
+
+static void warnUnreadable(const std::string& path, bool missing, const std::string& why) {
+    if (missing)
+        ENG_WARN(kTag, "file not found: %s", path.c_str());
+    else
         ENG_WARN(kTag, "cannot read %s: %s", path.c_str(), why.c_str());
-        out.clear();
-        return false;
+}
+
+bool FileUtils::readFile(std::string_view name, std::string& out) const {
+    const std::string path = readPathFor(*this, name);
+    std::string why;
+    bool missing = false;
+    if (!path.empty() && readWhole(path, out, why, &missing)) return true;
+    if (!path.empty()) warnUnreadable(path, missing && isAbsolute(name), why);
+    out.clear();
+    return false;
+}
+
+bool FileUtils::readFilePadded(std::string_view name, PaddedBytes& out, size_t padding) const {
+    out.clear();
+    const std::string path = readPathFor(*this, name);
+    std::string why;
+    bool missing = false;
+    if (!path.empty() && readWholePadded(path, out.bytes_, out.size_, padding, why, &missing)) {
+        out.padding_ = padding;
+        return true;
     }
-    return true;
+    if (!path.empty()) warnUnreadable(path, missing && isAbsolute(name), why);
+    out.clear();
+    return false;
 }
 
 std::string FileUtils::getStringFromFile(std::string_view name) const {

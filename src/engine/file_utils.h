@@ -28,6 +28,7 @@
 // readers running at that moment see either the old or the new list.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,28 @@ struct FileStamp {
         return exists && o.exists && device == o.device && inode == o.inode && size == o.size &&
                modified == o.modified && changed == o.changed;
     }
+};
+
+// A file's bytes followed by zero bytes that are not part of it, for readers
+// that scan in wide steps past the end (the JSON parser). Moves, never copies.
+class PaddedBytes {
+  public:
+    const char* data() const { return bytes_.get(); }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    // Readable zero bytes after the last one (0 before a read).
+    size_t padding() const { return padding_; }
+    std::string_view view() const { return {bytes_.get(), size_}; }
+    void clear() {
+        bytes_.reset();
+        size_ = padding_ = 0;
+    }
+
+  private:
+    friend class FileUtils;
+    std::unique_ptr<char[]> bytes_;
+    size_t size_ = 0;
+    size_t padding_ = 0;
 };
 
 class FileUtils {
@@ -99,6 +122,10 @@ class FileUtils {
     // The same, answering empty text / no bytes on failure.
     std::string getStringFromFile(std::string_view name) const;
     std::vector<unsigned char> getDataFromFile(std::string_view name) const;
+    // The whole file straight into one buffer with `padding` zero bytes after it
+    // (no filling beforehand, no copy afterwards); on failure false, a log line and
+    // `out` emptied. An empty file succeeds with no bytes and the padding.
+    bool readFilePadded(std::string_view name, PaddedBytes& out, size_t padding) const;
 
     // ---- writing (a relative path is taken inside the writable folder) ------
     // Writes the whole file through a temporary sibling and a rename, so a

@@ -97,11 +97,14 @@ struct JsonDocument::Impl {
 JsonDocument::JsonDocument() : impl_(std::make_unique<Impl>()) {}
 JsonDocument::~JsonDocument() = default;
 
-std::unique_ptr<JsonDocument> JsonDocument::parse(std::string_view text, std::string* error) {
+static_assert(JsonDocument::kPadding >= simdjson::SIMDJSON_PADDING);
+
+std::unique_ptr<JsonDocument> JsonDocument::parseBytes(const char* data, size_t size, bool padded,
+                                                       std::string* error) {
     std::unique_ptr<JsonDocument> doc(new (std::nothrow) JsonDocument);
     if (!doc) return nullptr;
     dom::element root;
-    auto err = doc->impl_->parser.parse(text.data(), text.size(), true).get(root);
+    auto err = doc->impl_->parser.parse(data, size, !padded).get(root);
     if (err) {
         if (error) *error = simdjson::error_message(err);
         return nullptr;
@@ -113,13 +116,26 @@ std::unique_ptr<JsonDocument> JsonDocument::parse(std::string_view text, std::st
     return doc;
 }
 
-std::unique_ptr<JsonDocument> JsonDocument::parseFile(std::string_view name, std::string* error) {
-    std::string text;
-    if (!FileUtils::instance().readFile(name, text)) {
+std::unique_ptr<JsonDocument> JsonDocument::parse(std::string_view text, std::string* error) {
+    return parseBytes(text.data(), text.size(), false, error);
+}
+
+std::unique_ptr<JsonDocument> JsonDocument::parsePadded(const char* data, size_t size,
+                                                        std::string* error) {
+    return parseBytes(data, size, true, error);
+}
+
+std::unique_ptr<JsonDocument> JsonDocument::parseFile(std::string_view name, std::string* error,
+                                                      FileError* why) {
+    PaddedBytes bytes;
+    if (!FileUtils::instance().readFilePadded(name, bytes, kPadding)) {
         if (error) *error = "cannot read " + std::string(name);
+        if (why) *why = FileError::Unreadable;
         return nullptr;
     }
-    return parse(text, error);
+    auto doc = parsePadded(bytes.data(), bytes.size(), error);
+    if (why) *why = doc ? FileError::None : FileError::Malformed;
+    return doc;
 }
 
 JsonValue::Type JsonValue::type() const {

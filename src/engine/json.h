@@ -161,14 +161,25 @@ class JsonDocument {
 
     // Null on malformed input; the reason goes to `error` when given.
     static std::unique_ptr<JsonDocument> parse(std::string_view text, std::string* error = nullptr);
+    // Readable bytes a buffer given to parsePadded must have after its end.
+    static constexpr size_t kPadding = 64;
+    // The same for bytes followed by kPadding readable bytes (a file read with
+    // FileUtils::readFilePadded), parsed where they lie instead of copied first.
+    static std::unique_ptr<JsonDocument> parsePadded(const char* data, size_t size,
+                                                     std::string* error = nullptr);
+
+    enum class FileError { None, Unreadable, Malformed };
     // The same for a whole file read through the file utilities (search paths
-    // apply); null when the file is missing or malformed.
-    static std::unique_ptr<JsonDocument> parseFile(std::string_view name,
-                                                   std::string* error = nullptr);
+    // apply), straight into a padded buffer; null when the file is missing or
+    // malformed, which `why` tells apart (None on success).
+    static std::unique_ptr<JsonDocument>
+    parseFile(std::string_view name, std::string* error = nullptr, FileError* why = nullptr);
     JsonValue root() const { return root_; }
 
   private:
     JsonDocument();
+    static std::unique_ptr<JsonDocument> parseBytes(const char* data, size_t size, bool padded,
+                                                    std::string* error);
     struct Impl;
     std::unique_ptr<Impl> impl_;
     JsonValue root_;

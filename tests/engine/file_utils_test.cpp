@@ -106,6 +106,59 @@ TEST_F(FileUtilsTest, WritesReadsListsAndRemovesInTheWritableFolder) {
     EXPECT_NE(status.find("Threads:"), std::string::npos);
 }
 
+// Every padding byte after the file's own is there and zero.
+bool zeroPadded(const eng::PaddedBytes& bytes, size_t padding) {
+    if (bytes.padding() != padding || !bytes.data()) return false;
+    for (size_t i = 0; i < padding; ++i)
+        if (bytes.data()[bytes.size() + i] != 0) return false;
+    return true;
+}
+
+TEST_F(FileUtilsTest, PaddedReadsAnswerWhatPlainReadsDo) {
+    std::string large(300 * 1024 + 7, '\0');
+    for (size_t i = 0; i < large.size(); ++i)
+        large[i] = static_cast<char>('a' + i % 23);
+    ASSERT_TRUE(files.writeFile("large.bin", large));
+    ASSERT_TRUE(files.writeFile("empty.txt", ""));
+    files.addSearchPath("zh-cn", /*front=*/true);
+    // By relative name through the search paths, by absolute name, empty, large,
+    // and files whose size the system reports as 0 (read on past the measure).
+    const std::vector<std::string> names = {"a.txt",
+                                            "b.txt",
+                                            "sub/c.txt",
+                                            writable.file("large.bin"),
+                                            writable.file("empty.txt"),
+                                            "/proc/self/cmdline",
+                                            "/proc/self/environ"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        std::string plain;
+        ASSERT_TRUE(files.readFile(name, plain));
+        for (size_t padding : {size_t{0}, size_t{1}, size_t{64}}) {
+            eng::PaddedBytes padded;
+            ASSERT_TRUE(files.readFilePadded(name, padded, padding));
+            EXPECT_EQ(padded.view(), plain);
+            EXPECT_EQ(padded.empty(), plain.empty());
+            EXPECT_TRUE(zeroPadded(padded, padding));
+        }
+    }
+
+    // Missing names, folders and empty names fail with a log line and leave nothing.
+    const std::vector<std::string> bad = {"nope.txt", assets.file("nope.txt"), "sub",
+                                          assets.file("sub"), ""};
+    for (const std::string& name : bad) {
+        SCOPED_TRACE(name);
+        testsupport::LogCapture log;
+        eng::PaddedBytes padded;
+        ASSERT_TRUE(files.readFilePadded("a.txt", padded, 8));
+        EXPECT_FALSE(files.readFilePadded(name, padded, 8));
+        EXPECT_TRUE(padded.empty());
+        EXPECT_EQ(padded.data(), nullptr);
+        EXPECT_EQ(padded.padding(), 0u);
+        EXPECT_GE(log.count("FileUtils"), 1u);
+    }
+}
+
 TEST_F(FileUtilsTest, FoldersAreRootsThatOutsideNamesCannotLeave) {
     std::string album = files.albumPath();
     std::string temp = files.temporaryPath();

@@ -182,4 +182,73 @@ TEST(Json, ParsesAFileThroughTheSearchPathsAndRefusesMissingOrBrokenOnes) {
     files.setSearchPaths({});
 }
 
+TEST(Json, FileParsesTellAnUnreadableFileFromOneThatIsNotJson) {
+    testsupport::TempDir dir;
+    auto& files = eng::FileUtils::instance();
+    ASSERT_TRUE(files.writeFile(dir.file("ui.json"), R"({"name":"root","children":[1,2]})"));
+    ASSERT_TRUE(files.writeFile(dir.file("empty.json"), ""));
+    ASSERT_TRUE(files.writeFile(dir.file("text.json"), "just words"));
+    ASSERT_TRUE(files.writeFile(dir.file("cut.json"), R"({"name":"ro)"));
+    ASSERT_TRUE(files.createDirectory(dir.file("folder.json")));
+    using FileError = JsonDocument::FileError;
+    struct Case {
+        std::string name;
+        FileError why;
+    };
+    const std::vector<Case> cases = {
+        {"ui.json", FileError::None},           {dir.file("ui.json"), FileError::None},
+        {"absent.json", FileError::Unreadable}, {dir.file("absent.json"), FileError::Unreadable},
+        {"folder.json", FileError::Unreadable}, {"", FileError::Unreadable},
+        {"empty.json", FileError::Malformed},   {"text.json", FileError::Malformed},
+        {"cut.json", FileError::Malformed},
+    };
+    files.addSearchPath(dir.str(), /*front=*/true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error = "stale";
+        FileError why = FileError::Malformed;
+        auto doc = JsonDocument::parseFile(c.name, &error, &why);
+        EXPECT_EQ(why, c.why);
+        EXPECT_EQ(doc != nullptr, c.why == FileError::None);
+        if (doc) {
+            EXPECT_EQ(doc->root().getString("name"), "root");
+            EXPECT_EQ(doc->root()["children"].at(1).asInt(), 2);
+        } else {
+            EXPECT_NE(error, "stale");
+            EXPECT_FALSE(error.empty());
+        }
+        // What a parse of the same bytes answers.
+        std::string text;
+        if (files.readFile(c.name, text)) {
+            EXPECT_EQ(JsonDocument::parse(text) != nullptr, doc != nullptr);
+        }
+    }
+    files.setSearchPaths({});
+}
+
+TEST(Json, PaddedBytesParseAsTheSameTextDoes) {
+    const std::vector<std::string> texts = {R"({"a":[1,2.5,"x"],"b":{"c":null}})",
+                                            "[]",
+                                            "7",
+                                            R"("only a string")",
+                                            "",
+                                            "{",
+                                            "[1,]",
+                                            "nul"};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        std::vector<char> padded(text.begin(), text.end());
+        padded.resize(text.size() + JsonDocument::kPadding, '\0');
+        std::string plainError, paddedError;
+        auto plain = JsonDocument::parse(text, &plainError);
+        auto fromPadded = JsonDocument::parsePadded(padded.data(), text.size(), &paddedError);
+        ASSERT_EQ(plain != nullptr, fromPadded != nullptr);
+        EXPECT_EQ(plainError, paddedError);
+        if (!plain) continue;
+        EXPECT_EQ(plain->root().type(), fromPadded->root().type());
+        EXPECT_EQ(plain->root().size(), fromPadded->root().size());
+        EXPECT_EQ(plain->root()["a"].at(2).asString(), fromPadded->root()["a"].at(2).asString());
+    }
+}
+
 } // namespace
