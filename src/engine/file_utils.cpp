@@ -244,14 +244,16 @@ struct FileUtils::Impl {
     };
     mutable std::shared_mutex cacheMutex;
     mutable std::unordered_map<std::string, Resolved, NameHash, std::equal_to<>> cache;
-    mutable uint64_t cacheGeneration = 0;   // bumped with every change of the paths
+    // Bumped with every change of the paths, under cacheMutex; read without it by
+    // resolutionVersion, which every picture look-up asks.
+    mutable std::atomic<uint64_t> cacheGeneration{0};
     mutable uint64_t cacheFilesChanged = 0; // g_filesChanged the entries were made under
 
     // Forgets every resolved name (the search paths or the root changed).
     void clearCache() {
         std::unique_lock lock(cacheMutex);
         cache.clear();
-        ++cacheGeneration;
+        cacheGeneration.fetch_add(1, std::memory_order_acq_rel);
     }
 
     std::string resolve(const std::string& entry) const {
@@ -335,8 +337,7 @@ void FileUtils::clearPathCache() {
 uint64_t FileUtils::resolutionVersion() const {
     // Both counters only grow, so their sum moves whenever either does.
     const uint64_t changed = g_filesChanged.load(std::memory_order_acquire);
-    std::shared_lock lock(impl_->cacheMutex);
-    return changed + impl_->cacheGeneration;
+    return changed + impl_->cacheGeneration.load(std::memory_order_acquire);
 }
 
 std::vector<std::string> FileUtils::searchPaths() const {
@@ -365,7 +366,7 @@ FileUtils::Found FileUtils::find(std::string_view name) const {
                 return {it->second.path, it->second.kind == Kind::File,
                         it->second.kind == Kind::Directory};
         }
-        generation = impl.cacheGeneration;
+        generation = impl.cacheGeneration.load(std::memory_order_relaxed);
     }
     std::vector<std::string> folders;
     {
@@ -388,7 +389,8 @@ FileUtils::Found FileUtils::find(std::string_view name) const {
             impl.cache.clear();
             impl.cacheFilesChanged = changed;
         }
-        if (generation == impl.cacheGeneration && changed == impl.cacheFilesChanged) {
+        if (generation == impl.cacheGeneration.load(std::memory_order_relaxed) &&
+            changed == impl.cacheFilesChanged) {
             if (impl.cache.size() >= kMaxCachedNames) impl.cache.clear();
             impl.cache.try_emplace(std::string(name), found);
         }

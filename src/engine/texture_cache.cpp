@@ -66,6 +66,9 @@ Texture* TextureCache::aliasLocked(std::string_view name, uint64_t version) {
 
 void TextureCache::rememberLocked(std::string_view name, uint64_t version, Texture* texture) {
     if (!texture || version != aliasVersion_) return;
+    // A key of that very name, put in since the name was looked up, comes first.
+    if (auto it = textures_.find(name); it != textures_.end() && it->second.get() != texture)
+        return;
     if (aliases_.size() >= kMaxAliases) aliases_.clear();
     aliases_.try_emplace(std::string(name), texture);
 }
@@ -84,7 +87,22 @@ Texture* TextureCache::insertLocked(const std::string& key, Image image) {
 
 // ---- synchronous ---------------------------------------------------------------------
 
+Texture* TextureCache::knownLocked(std::string_view name, uint64_t version) {
+    // A name asked for before, as a key or as a file name, is one search of the
+    // names; a key is then remembered as leading to itself.
+    if (Texture* t = aliasLocked(name, version)) return t;
+    auto it = textures_.find(name);
+    if (it == textures_.end()) return nullptr;
+    rememberLocked(name, version, it->second.get());
+    return it->second.get();
+}
+
 Texture* TextureCache::addImage(std::string_view name) {
+    if (!name.empty()) { // the common case without the owning pointer's count traffic
+        const uint64_t version = files_->resolutionVersion();
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (Texture* t = knownLocked(name, version)) return t; // the table keeps it alive
+    }
     return acquireImage(name).get(); // the table keeps it alive
 }
 
@@ -96,8 +114,7 @@ RefPtr<Texture> TextureCache::acquireImage(std::string_view name) {
     const uint64_t version = files_->resolutionVersion(); // before the name is resolved
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (auto it = textures_.find(name); it != textures_.end()) return it->second;
-        if (Texture* t = aliasLocked(name, version)) return t;
+        if (Texture* t = knownLocked(name, version)) return t;
     }
     const std::string fullPath = fullPathOf(name);
     if (fullPath.empty()) {

@@ -133,13 +133,14 @@ class TextureCache {
     };
     mutable std::mutex mutex_; // the table and the names
     std::unordered_map<std::string, RefPtr<Texture>, KeyHash, std::equal_to<>> textures_;
-    // The texture each picture name led to (through its full path), so asking
-    // again skips resolving the name and hashing the long path. Good while the
+    // The texture each picture name led to (through its full path, or as a key),
+    // so asking again is one search of short names. Good while the
     // file utilities resolve names as they did (aliasVersion_) and the table is
     // unchanged: any insertion or removal forgets them all.
     std::unordered_map<std::string, Texture*, KeyHash, std::equal_to<>> aliases_;
     uint64_t aliasVersion_ = 0;
     Texture* aliasLocked(std::string_view name, uint64_t version);
+    Texture* knownLocked(std::string_view name, uint64_t version);
     void rememberLocked(std::string_view name, uint64_t version, Texture* texture);
 
     mutable std::mutex loadMutex_; // the requests

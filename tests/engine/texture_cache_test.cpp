@@ -82,6 +82,28 @@ TEST_F(TextureCacheTest, CustomKeysKeepTheirFirstTexture) {
     EXPECT_EQ(cache.addImage(eng::Image(), "empty"), nullptr);
 }
 
+// A key made in code that is also the name of a picture file hides the file for
+// as long as it is there, however often and in whichever order both are asked for.
+TEST_F(TextureCacheTest, AKeyComesBeforeTheFileOfTheSameName) {
+    Texture* file = cache.addImage("blue.png");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(cache.addImage("blue.png"), file); // remembered
+    Texture* code =
+        cache.addImage(picture(7, 1, [](int, int) { return Color4B(1, 1, 1, 255); }), "blue.png");
+    ASSERT_TRUE(code);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(cache.addImage("blue.png"), code);
+        EXPECT_EQ(cache.acquireImage("blue.png").get(), code);
+        EXPECT_EQ(cache.addImage(dir.file("blue.png")), file); // the file by its full path
+    }
+    files.clearPathCache(); // names may resolve otherwise: the key still comes first
+    EXPECT_EQ(cache.addImage("blue.png"), code);
+    EXPECT_TRUE(cache.removeTextureForKey("blue.png"));
+    EXPECT_EQ(cache.addImage("blue.png"), file);
+    EXPECT_EQ(cache.addImage("blue.png"), file);
+}
+
 TEST_F(TextureCacheTest, RemovalByTextureByPathAndOfUnusedOnes) {
     RefPtr<Texture> held = cache.addImage("red.png");
     cache.addImage("blue.png");
