@@ -11,6 +11,7 @@
 #include "engine/tree_guard.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -61,6 +62,8 @@ Node::~Node() {
     Director& director = Director::instance();
     if (everScheduled_) director.scheduler().unscheduleAllForTarget(this);
     if (eventListenerCount_ > 0) director.eventDispatcher().removeListenersForNode(this);
+    setOpacityAdrift(false);
+    setColorAdrift(false);
 }
 
 // --- tree ------------------------------------------------------------------
@@ -385,14 +388,45 @@ Rect Node::boundingBox() const {
 
 // --- colour and opacity ----------------------------------------------------
 
+// A child's displayed values follow from its own and what its parent shows (its
+// displayed values when cascading, white and opaque otherwise), and every change
+// of a node's displayed values goes on down, so a node whose displayed value comes
+// out as it was has children that are right already: the walk stops there.
+// Switching cascading off is the one exception: the node shows its own values,
+// whatever its parent shows, until a walk reaches it again. While any such node is
+// about (counted process-wide, as workers build nodes too), every walk goes all
+// the way down, as a walk that stops early might not reach it.
+namespace {
+std::atomic<int> g_opacityAdrift{0};
+std::atomic<int> g_colorAdrift{0};
+} // namespace
+
+void Node::setOpacityAdrift(bool adrift) {
+    if (opacityAdrift_ == adrift) return;
+    opacityAdrift_ = adrift;
+    g_opacityAdrift.fetch_add(adrift ? 1 : -1, std::memory_order_relaxed);
+}
+
+void Node::setColorAdrift(bool adrift) {
+    if (colorAdrift_ == adrift) return;
+    colorAdrift_ = adrift;
+    g_colorAdrift.fetch_add(adrift ? 1 : -1, std::memory_order_relaxed);
+}
+
 void Node::setOpacity(uint8_t opacity) {
-    realOpacity_ = displayedOpacity_ = opacity;
+    realOpacity_ = opacity;
     updateCascadeOpacity();
 }
 
 void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
-    displayedOpacity_ = static_cast<uint8_t>(realOpacity_ * parentOpacity / 255);
-    displayedColorChanged();
+    const auto displayed = static_cast<uint8_t>(realOpacity_ * parentOpacity / 255);
+    if (opacityAdrift_) setOpacityAdrift(false);
+    if (displayed == displayedOpacity_) {
+        if (g_opacityAdrift.load(std::memory_order_relaxed) == 0) return;
+    } else {
+        displayedOpacity_ = displayed;
+        displayedColorChanged();
+    }
     if (cascadeOpacity_)
         for (auto& child : children_)
             child->updateDisplayedOpacity(displayedOpacity_);
@@ -407,29 +441,51 @@ void Node::updateCascadeOpacity() {
 void Node::setCascadeOpacityEnabled(bool enabled) {
     if (cascadeOpacity_ == enabled) return;
     cascadeOpacity_ = enabled;
-    if (enabled)
-        updateCascadeOpacity();
-    else
+    if (!enabled) {
         disableCascadeOpacity();
+        return;
+    }
+    const uint8_t before = displayedOpacity_;
+    updateCascadeOpacity();
+    // Unchanged, it may not have gone down; the children showed their own opacity.
+    if (displayedOpacity_ == before)
+        for (auto& child : children_)
+            child->updateDisplayedOpacity(displayedOpacity_);
 }
 
 void Node::disableCascadeOpacity() {
-    displayedOpacity_ = realOpacity_;
-    displayedColorChanged();
+    if (displayedOpacity_ != realOpacity_) {
+        displayedOpacity_ = realOpacity_;
+        displayedColorChanged();
+    }
+    if (parent_ && parent_->cascadeOpacity_ &&
+        realOpacity_ * parent_->displayedOpacity_ / 255 != realOpacity_)
+        setOpacityAdrift(true);
     for (auto& child : children_)
         child->updateDisplayedOpacity(255);
 }
 
 void Node::setColor(const Color3B& color) {
-    realColor_ = displayedColor_ = color;
+    realColor_ = color;
     updateCascadeColor();
 }
 
+namespace {
+Color3B tinted(const Color3B& color, const Color3B& by) {
+    return {static_cast<uint8_t>(color.r * by.r / 255), static_cast<uint8_t>(color.g * by.g / 255),
+            static_cast<uint8_t>(color.b * by.b / 255)};
+}
+} // namespace
+
 void Node::updateDisplayedColor(const Color3B& parentColor) {
-    displayedColor_ = {static_cast<uint8_t>(realColor_.r * parentColor.r / 255),
-                       static_cast<uint8_t>(realColor_.g * parentColor.g / 255),
-                       static_cast<uint8_t>(realColor_.b * parentColor.b / 255)};
-    displayedColorChanged();
+    const Color3B displayed = tinted(realColor_, parentColor);
+    if (colorAdrift_) setColorAdrift(false);
+    if (displayed == displayedColor_) {
+        if (g_colorAdrift.load(std::memory_order_relaxed) == 0) return;
+    } else {
+        displayedColor_ = displayed;
+        displayedColorChanged();
+    }
     if (cascadeColor_)
         for (auto& child : children_)
             child->updateDisplayedColor(displayedColor_);
@@ -444,15 +500,26 @@ void Node::updateCascadeColor() {
 void Node::setCascadeColorEnabled(bool enabled) {
     if (cascadeColor_ == enabled) return;
     cascadeColor_ = enabled;
-    if (enabled)
-        updateCascadeColor();
-    else
+    if (!enabled) {
         disableCascadeColor();
+        return;
+    }
+    const Color3B before = displayedColor_;
+    updateCascadeColor();
+    // Unchanged, it may not have gone down; the children showed their own colour.
+    if (displayedColor_ == before)
+        for (auto& child : children_)
+            child->updateDisplayedColor(displayedColor_);
 }
 
 void Node::disableCascadeColor() {
-    displayedColor_ = realColor_;
-    displayedColorChanged();
+    if (!(displayedColor_ == realColor_)) {
+        displayedColor_ = realColor_;
+        displayedColorChanged();
+    }
+    if (parent_ && parent_->cascadeColor_ &&
+        !(tinted(realColor_, parent_->displayedColor_) == realColor_))
+        setColorAdrift(true);
     for (auto& child : children_)
         child->updateDisplayedColor(Color3B::white());
 }

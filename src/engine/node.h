@@ -51,6 +51,10 @@ class Node : public Ref {
     Node* parent() const { return parent_; }
     const RefVector<Node>& children() const { return children_; }
     size_t childrenCount() const { return children_.size(); }
+    // Room for `count` children in all, so adding that many does not grow the
+    // list step by step (a reader that knows how many are coming). Changes
+    // neither the children nor their order.
+    void reserveChildren(size_t count) { children_.reserve(count); }
     // Direct children only; null when none matches.
     Node* childByTag(int tag) const;
     Node* childByName(const std::string& name) const;
@@ -273,6 +277,9 @@ class Node : public Ref {
     void detachChild(size_t index, bool cleanup);
     void updateCascadeOpacity();
     void updateCascadeColor();
+    // Showing its own values though its parent cascades (see node.cpp).
+    void setOpacityAdrift(bool adrift);
+    void setColorAdrift(bool adrift);
 
     // Read by every visit, so kept together at the front of the object.
     bool visible_ = true;
@@ -299,6 +306,8 @@ class Node : public Ref {
     mutable AffineTransform transform_;
     bool cascadeOpacity_ = false;
     bool cascadeColor_ = false;
+    bool opacityAdrift_ = false;
+    bool colorAdrift_ = false;
     uint8_t realOpacity_ = 255, displayedOpacity_ = 255;
     Color3B realColor_, displayedColor_;
     unsigned short cameraMask_ = 1;

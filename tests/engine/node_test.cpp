@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -185,6 +187,167 @@ TEST_F(NodeTest, OpacityAndColourCascadeOnlyWhenEnabled) {
 
     parent->setCascadeOpacityEnabled(false);
     EXPECT_EQ(child->displayedOpacity(), 200);
+}
+
+// The cascade as first written: every change walks the whole subtree, whether
+// anything changed or not. The nodes must answer what it answers, detached ones too.
+struct CascadeModel {
+    struct Item {
+        int parent = -1;
+        std::vector<int> children;
+        uint8_t opacity = 255, shownOpacity = 255;
+        eng::Color3B color = eng::Color3B::white(), shownColor = eng::Color3B::white();
+        bool cascadeOpacity = false, cascadeColor = false;
+    };
+    std::vector<Item> items;
+
+    void showOpacity(int i, uint8_t parentOpacity) {
+        Item& n = items[i];
+        n.shownOpacity = static_cast<uint8_t>(n.opacity * parentOpacity / 255);
+        if (n.cascadeOpacity)
+            for (int c : n.children)
+                showOpacity(c, n.shownOpacity);
+    }
+    void cascadeOpacityOf(int i) {
+        const int p = items[i].parent;
+        showOpacity(i, p >= 0 && items[p].cascadeOpacity ? items[p].shownOpacity : 255);
+    }
+    void showColor(int i, eng::Color3B parentColor) {
+        Item& n = items[i];
+        n.shownColor = {static_cast<uint8_t>(n.color.r * parentColor.r / 255),
+                        static_cast<uint8_t>(n.color.g * parentColor.g / 255),
+                        static_cast<uint8_t>(n.color.b * parentColor.b / 255)};
+        if (n.cascadeColor)
+            for (int c : n.children)
+                showColor(c, n.shownColor);
+    }
+    void cascadeColorOf(int i) {
+        const int p = items[i].parent;
+        showColor(i, p >= 0 && items[p].cascadeColor ? items[p].shownColor : eng::Color3B::white());
+    }
+    void setOpacity(int i, uint8_t v) {
+        items[i].opacity = items[i].shownOpacity = v;
+        cascadeOpacityOf(i);
+    }
+    void setColor(int i, eng::Color3B v) {
+        items[i].color = items[i].shownColor = v;
+        cascadeColorOf(i);
+    }
+    void setCascadeOpacity(int i, bool on) {
+        if (items[i].cascadeOpacity == on) return;
+        items[i].cascadeOpacity = on;
+        if (on) return cascadeOpacityOf(i);
+        items[i].shownOpacity = items[i].opacity;
+        for (int c : items[i].children)
+            showOpacity(c, 255);
+    }
+    void setCascadeColor(int i, bool on) {
+        if (items[i].cascadeColor == on) return;
+        items[i].cascadeColor = on;
+        if (on) return cascadeColorOf(i);
+        items[i].shownColor = items[i].color;
+        for (int c : items[i].children)
+            showColor(c, eng::Color3B::white());
+    }
+    void add(int parent, int child) {
+        items[parent].children.push_back(child);
+        items[child].parent = parent;
+        cascadeOpacityOf(child);
+        cascadeColorOf(child);
+    }
+    void remove(int child) {
+        auto& siblings = items[items[child].parent].children;
+        siblings.erase(std::find(siblings.begin(), siblings.end(), child));
+        items[child].parent = -1;
+    }
+    bool within(int node, int ancestor) const {
+        for (int n = node; n >= 0; n = items[n].parent)
+            if (n == ancestor) return true;
+        return false;
+    }
+};
+
+TEST_F(NodeTest, CascadedColourAndOpacityAnswerWhatAFullWalkAnswers) {
+    constexpr int kNodes = 9;
+    const uint8_t levels[] = {0, 1, 128, 200, 254, 255};
+    std::mt19937 random(7);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    auto level = [&] { return levels[pick(6)]; };
+    for (int run = 0; run < 40; ++run) {
+        CascadeModel model;
+        model.items.resize(kNodes);
+        std::vector<eng::RefPtr<Node>> nodes;
+        for (int i = 0; i < kNodes; ++i)
+            nodes.emplace_back(Node::create());
+        for (int step = 0; step < 200; ++step) {
+            const int i = pick(kNodes);
+            const int op = pick(7);
+            SCOPED_TRACE(testing::Message()
+                         << "run " << run << " step " << step << " op " << op << " node " << i);
+            if (op == 0) {
+                const uint8_t v = level();
+                model.setOpacity(i, v);
+                nodes[i]->setOpacity(v);
+            } else if (op == 1) {
+                const eng::Color3B v{level(), level(), level()};
+                model.setColor(i, v);
+                nodes[i]->setColor(v);
+            } else if (op == 2) {
+                const bool on = pick(3) != 0;
+                model.setCascadeOpacity(i, on);
+                nodes[i]->setCascadeOpacityEnabled(on);
+            } else if (op == 3) {
+                const bool on = pick(3) != 0;
+                model.setCascadeColor(i, on);
+                nodes[i]->setCascadeColorEnabled(on);
+            } else if (op == 4 && model.items[i].parent >= 0) {
+                model.remove(i);
+                nodes[i]->removeFromParent();
+            } else if (op >= 5) {
+                const int parent = pick(kNodes);
+                if (model.items[i].parent >= 0 || model.within(parent, i)) continue;
+                model.add(parent, i);
+                nodes[parent]->addChild(nodes[i].get());
+            }
+            for (int n = 0; n < kNodes; ++n) {
+                ASSERT_EQ(nodes[n]->displayedOpacity(), model.items[n].shownOpacity) << n;
+                ASSERT_EQ(nodes[n]->displayedColor(), model.items[n].shownColor) << n;
+                ASSERT_EQ(nodes[n]->opacity(), model.items[n].opacity) << n;
+            }
+        }
+    }
+}
+
+TEST_F(NodeTest, RoomForChildrenChangesNeitherOrderNorZ) {
+    // The same children, with ties and negative z, added with and without room made first.
+    const int zs[] = {3, -1, 0, 3, -1, 7, 0, 0, -5, 3, 2, 1};
+    std::vector<std::vector<int>> orders;
+    for (size_t room : {size_t{0}, size_t{4}, size_t{12}, size_t{40}}) {
+        SCOPED_TRACE(room);
+        Node* parent = Node::create();
+        Node* first = Node::create();
+        parent->addChild(first, 9, 100); // one before the room is made
+        parent->reserveChildren(room);
+        EXPECT_EQ(parent->childrenCount(), 1u);
+        EXPECT_EQ(parent->children().front().get(), first);
+        for (int i = 0; i < 12; ++i)
+            parent->addChild(Node::create(), zs[i], i);
+        parent->reserveChildren(2); // less than there are: nothing changes
+        EXPECT_EQ(parent->childrenCount(), 13u);
+        parent->sortAllChildren();
+        std::vector<int> order;
+        for (const auto& child : parent->children()) {
+            order.push_back(child->tag());
+            EXPECT_EQ(child->parent(), parent);
+            if (child->tag() < 12) {
+                EXPECT_EQ(child->localZOrder(), zs[child->tag()]);
+            }
+        }
+        orders.push_back(order);
+    }
+    EXPECT_EQ(orders[0], (std::vector<int>{8, 1, 4, 2, 6, 7, 11, 10, 0, 3, 9, 5, 100}));
+    for (const auto& order : orders)
+        EXPECT_EQ(order, orders[0]);
 }
 
 TEST_F(NodeTest, LifeCycleOrderAndCleanupDropsActionsAndJobs) {
