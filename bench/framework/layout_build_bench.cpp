@@ -2,7 +2,8 @@
 // reading, parsing, every node, the nested layouts and the timeline) beside the
 // bare parse of the same bytes through the JSON reader, in the same run. The
 // pictures, fonts and skeleton data are in their caches first, as they are
-// after the preloader has run for a room. Goal: ratio <= 3.
+// after the preloader has run for a room. Goal: ratio <= 3. after_load_ratio
+// shows what building costs once the file itself is read and parsed.
 #include "engine/clock.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
@@ -86,7 +87,7 @@ void layoutBuildBesideParse(benchmark::State& state, const std::string& under) {
     }
 
     for (auto _ : state) {
-        Clock::duration buildTime{}, parseTime{};
+        Clock::duration buildTime{}, parseTime{}, loadTime{};
         size_t parsed = 0;
         for (int done = 0; done < kRounds; done += kChunk) {
             for (int i = 0; i < kChunk; ++i) {
@@ -102,15 +103,29 @@ void layoutBuildBesideParse(benchmark::State& state, const std::string& under) {
                 parsed += json ? json->root().size() : 0;
             }
             parseTime += Clock::now() - t1;
+            // The file's own reading and parsing as the build does it, for the
+            // share of the build that comes after them.
+            const auto t2 = Clock::now();
+            for (int i = 0; i < kChunk; ++i) {
+                auto json = KVLayerJson::readJsonFromFile(file);
+                parsed += json ? json->root().size() : 0;
+            }
+            loadTime += Clock::now() - t2;
         }
         benchmark::DoNotOptimize(parsed);
         const double buildUs =
             std::chrono::duration<double, std::micro>(buildTime).count() / kRounds;
         const double parseUs =
             std::chrono::duration<double, std::micro>(parseTime).count() / kRounds;
+        const double loadUs =
+            std::chrono::duration<double, std::micro>(loadTime).count() / kRounds;
         state.counters["build_us"] = buildUs;
         state.counters["parse_us"] = parseUs;
+        state.counters["load_us"] = loadUs;
         state.counters["ratio"] = buildUs / parseUs;
+        // What the build costs beyond reading and parsing its own file (the nested
+        // layouts' files included), against the same parse.
+        state.counters["after_load_ratio"] = (buildUs - loadUs) / parseUs;
         state.counters["nodes"] = nodes;
         state.counters["kbytes"] = static_cast<double>(bytes.size()) / 1024.0;
         state.SetIterationTime(std::chrono::duration<double>(buildTime).count());
