@@ -110,17 +110,18 @@ bool KVLayerJson::initFromJson(const eng::JsonValue& json, const std::string& fi
 std::unique_ptr<eng::JsonDocument> KVLayerJson::readJsonFromFile(const std::string& fileName,
                                                                  bool* ok) {
     if (ok) *ok = false;
-    std::string text;
-    if (fileName.empty() || !eng::FileUtils::instance().readFile(fileName, text)) {
-        ENG_WARN(kTag, "%s: cannot read the layout file \"%s\"", "readJsonFromFile",
-                 fileName.c_str());
-        return nullptr;
-    }
     std::string error;
-    std::unique_ptr<eng::JsonDocument> json = eng::JsonDocument::parse(text, &error);
+    auto why = eng::JsonDocument::FileError::Unreadable;
+    // Parsed where it is read: no second copy of the file's bytes.
+    std::unique_ptr<eng::JsonDocument> json =
+        fileName.empty() ? nullptr : eng::JsonDocument::parseFile(fileName, &error, &why);
     if (!json) {
-        ENG_WARN(kTag, "%s: the layout file \"%s\" is not JSON: %s", "readJsonFromFile",
-                 fileName.c_str(), error.c_str());
+        if (why == eng::JsonDocument::FileError::Malformed)
+            ENG_WARN(kTag, "%s: the layout file \"%s\" is not JSON: %s", "readJsonFromFile",
+                     fileName.c_str(), error.c_str());
+        else
+            ENG_WARN(kTag, "%s: cannot read the layout file \"%s\"", "readJsonFromFile",
+                     fileName.c_str());
         return nullptr;
     }
     if (ok) *ok = true;

@@ -108,8 +108,10 @@ eng::Node* KVLayerJson2x::readNode(const eng::JsonMembers& object, JsonNodeType 
         // Only a list lines its children up afterwards: the others need no list of them.
         const bool isList = kind == JsonNodeType::ListView;
         eng::RefVector<eng::Node> added;
+        const eng::JsonValue children = object["Children"];
+        result->reserveChildren(result->childrenCount() + children.size());
         int z = 10;
-        for (auto entry : object["Children"]) {
+        for (auto entry : children) {
             eng::RefPtr<eng::Node> child(createAndReadJsonNode(entry.value));
             if (!child) continue;
             result->addChild(child.get(), z);
