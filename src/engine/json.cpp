@@ -103,13 +103,11 @@ std::unique_ptr<JsonDocument> JsonDocument::parseBytes(const char* data, size_t 
                                                        std::string* error) {
     std::unique_ptr<JsonDocument> doc(new (std::nothrow) JsonDocument);
     if (!doc) return nullptr;
-    dom::element root;
-    auto err = doc->impl_->parser.parse(data, size, !padded).get(root);
+    const auto err = doc->impl_->parser.parse(data, size, !padded).error();
     if (err) {
         if (error) *error = simdjson::error_message(err);
         return nullptr;
     }
-    (void)root;
     // The root value is the tape's second word, after the document's own.
     const dom::document& parsed = doc->impl_->parser.doc;
     doc->root_ = JsonValue(parsed.tape.get(), parsed.string_buf.get(), 1);

@@ -74,10 +74,6 @@ std::string readFilePath(const eng::JsonValue& file) {
     return std::string(file.getString("Path"));
 }
 
-std::string_view readFilePathView(const eng::JsonValue& file) {
-    return file.getString("Path");
-}
-
 eng::BlendFunc readBlend(const eng::JsonValue& blend) {
     static constexpr std::string_view keys[2] = {"Src", "Dst"};
     eng::JsonValue values[2];

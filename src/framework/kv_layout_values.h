@@ -36,8 +36,6 @@ eng::Vec2 readAnchor(const eng::JsonValue& anchor);
 eng::Color3B readColor(const eng::JsonValue& color);
 // The "Path" of a file object; empty when there is none.
 std::string readFilePath(const eng::JsonValue& file);
-// The same as a view into the parsed document (valid while it lives).
-std::string_view readFilePathView(const eng::JsonValue& file);
 eng::BlendFunc readBlend(const eng::JsonValue& blend);
 
 // An int member's low byte (opacities, colour components).
