@@ -4,6 +4,7 @@
 
 #include <simdjson.h>
 
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -189,11 +190,10 @@ void JsonValue::getMembers(const std::string_view* keys, JsonValue* out, size_t 
 
 namespace {
 
-// One bit of a 64-bit mask per name length and first letter: most names asked
-// for and missing are ruled out by their bit alone.
-unsigned maskBitIndexOf(const char* name, size_t length) {
-    const unsigned first = length ? static_cast<unsigned char>(name[0]) : 0u;
-    return static_cast<unsigned>((length * 7 + first) & 63);
+// The index of a name's mask bit: most names asked for and missing are ruled out
+// by their bit alone.
+unsigned maskBitIndexOf(std::string_view name) {
+    return static_cast<unsigned>(std::countr_zero(JsonMembers::maskBitOf(name)));
 }
 
 } // namespace
@@ -210,7 +210,7 @@ JsonMembers::JsonMembers(const JsonValue& object) : object_(object) {
         const uint8_t* name = stringAt(tape, object.strings_, at);
         keys_[count_] = stringChars(name);
         lengths_[count_] = stringLength(name);
-        const unsigned bit = maskBitIndexOf(keys_[count_], lengths_[count_]);
+        const unsigned bit = maskBitIndexOf({keys_[count_], lengths_[count_]});
         if (!(mask_ & (uint64_t{1} << bit))) {
             mask_ |= uint64_t{1} << bit;
             firstOfBit_[bit] = static_cast<uint8_t>(count_);
@@ -220,10 +220,10 @@ JsonMembers::JsonMembers(const JsonValue& object) : object_(object) {
     }
 }
 
-JsonValue JsonMembers::operator[](std::string_view key) const {
+JsonValue JsonMembers::find(std::string_view key) const {
     if (overflow_) return object_[key];
     const size_t length = key.size();
-    const unsigned bit = maskBitIndexOf(key.data(), length);
+    const unsigned bit = maskBitIndexOf(key);
     if (!(mask_ & (uint64_t{1} << bit))) return {};
     auto matches = [&](size_t i) {
         return lengths_[i] == length &&
