@@ -9,6 +9,7 @@
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/sprite.h"
+#include "framework/kv_base_extras.h"
 #include "framework/kv_sprite_shader.h"
 #include "platform/kv_utils_nodes.h"
 #include "platform/kv_utils_strings.h"
@@ -86,10 +87,12 @@ KVBase::~KVBase() {
     node_->setPart(nullptr); // what is left of the object is no framework node any more
     // The node part is still alive here: drop what refers to this object.
     removeTouchEventListener();
-    for (const std::string& key : pendingEndJobs_)
-        node_->unschedule(key);
-    // Nodes built on a worker thread never touched the scheduler: leave it alone.
-    if (followScheduled_) node_->unschedule("KVFollowNode");
+    if (extras_) {
+        for (const std::string& key : extras_->pendingEndJobs)
+            node_->unschedule(key);
+        // Nodes built on a worker thread never touched the scheduler: leave it alone.
+        if (extras_->followScheduled) node_->unschedule("KVFollowNode");
+    }
     if (globalMovingTouchId == touchId_ && touchId_ != -1) globalMovingTouchId = -1;
 }
 
@@ -153,11 +156,6 @@ void KVBase::setTouchPriority(int priority) {
     }
 }
 
-void KVBase::setCustomizeTouchRect(const eng::Rect& rect, bool inNodeSpace) {
-    customTouchRect_ = rect;
-    customTouchRectInNodeSpace_ = inNodeSpace;
-}
-
 void KVBase::noClickMoveEffect() {
     setClickEffect(false);
     setMoveEffect(false);
@@ -174,23 +172,6 @@ void KVBase::defaultClickMoveEffect() {
     setEffectOpacity(180);
     setEffectOpacityEnabled(true);
     setEffectColorEnabled(true);
-}
-
-void KVBase::setSelectedSpriteSuffix(const char* suffix, const std::string& fileName, bool async) {
-    if (suffix)
-        selectedSuffix_ = suffix;
-    else
-        selectedSuffix_.reset();
-    selectedFileName_ = fileName;
-    selectedAsync_ = async;
-}
-
-void KVBase::setDisabledSpriteSuffix(const char* suffix, const std::string& fileName) {
-    if (suffix)
-        disabledSuffix_ = suffix;
-    else
-        disabledSuffix_.reset();
-    disabledFileName_ = fileName;
 }
 
 // --- states --------------------------------------------------------------------
@@ -242,20 +223,20 @@ void KVBase::setIsSelected(bool selected) {
 }
 
 void KVBase::setEffect(bool on) {
-    if (selectedSuffix_) {
+    if (const KVBaseExtras& x = extras(); x.selectedSuffix) {
         // Copied: loading may change what this object holds.
-        const std::string suffix = *selectedSuffix_;
+        const std::string suffix = *x.selectedSuffix;
         if (on)
-            loadSpriteTextureAddSuffix(suffix, selectedFileName_, selectedAsync_);
+            loadSpriteTextureAddSuffix(suffix, x.selectedFileName, x.selectedAsync);
         else
-            loadSpriteTextureRemoveSuffix(suffix, selectedAsync_);
+            loadSpriteTextureRemoveSuffix(suffix, x.selectedAsync);
     }
     if (getEffectColorEnabled()) setColorAndChildren(on ? getEffectColor() : eng::Color3B::white());
     if (getEffectOpacityEnabled()) setOpacityAndChildren(on ? getEffectOpacity() : 255);
 }
 
 bool KVBase::wantsEffect() const {
-    const bool suffix = selectedSuffix_.has_value();
+    const bool suffix = extras().selectedSuffix.has_value();
     return (clickAble_ && (getClickEffect() || suffix)) ||
            (moveAble_ && (getMoveEffect() || suffix));
 }
@@ -287,82 +268,87 @@ void KVBase::setColorAndChildren(const eng::Color3B& color) {
 // --- callbacks -----------------------------------------------------------------
 
 void KVBase::setOnClick(KVTouchCallback cb) {
-    onClick_ = std::move(cb);
-    setClickAble(onClick_ || onDoubleClick_);
+    setExtra(&KVBaseExtras::onClick, std::move(cb));
+    const KVBaseExtras& x = extras();
+    setClickAble(x.onClick || x.onDoubleClick);
 }
 
 void KVBase::setOnDoubleClick(KVTouchCallback cb) {
-    onDoubleClick_ = std::move(cb);
-    setClickAble(onClick_ || onDoubleClick_);
+    setExtra(&KVBaseExtras::onDoubleClick, std::move(cb));
+    const KVBaseExtras& x = extras();
+    setClickAble(x.onClick || x.onDoubleClick);
 }
 
 void KVBase::setOnMoving(KVTouchCallback cb) {
-    onMoving_ = std::move(cb);
-    setMoveAble(onMoving_ || onWillMoveTo_ || onMoveEnded_);
+    setExtra(&KVBaseExtras::onMoving, std::move(cb));
+    const KVBaseExtras& x = extras();
+    setMoveAble(x.onMoving || x.onWillMoveTo || x.onMoveEnded);
 }
 
 void KVBase::setOnMoveEnded(KVTouchCallback cb) {
-    onMoveEnded_ = std::move(cb);
-    setMoveAble(onMoving_ || onWillMoveTo_ || onMoveEnded_);
+    setExtra(&KVBaseExtras::onMoveEnded, std::move(cb));
+    const KVBaseExtras& x = extras();
+    setMoveAble(x.onMoving || x.onWillMoveTo || x.onMoveEnded);
 }
 
 void KVBase::setOnWillMoveTo(KVTouchFilter filter) {
-    onWillMoveTo_ = std::move(filter);
-    setMoveAble(onMoving_ || onWillMoveTo_ || onMoveEnded_);
+    setExtra(&KVBaseExtras::onWillMoveTo, std::move(filter));
+    const KVBaseExtras& x = extras();
+    setMoveAble(x.onMoving || x.onWillMoveTo || x.onMoveEnded);
 }
 
 // A callback may replace its own slot, so each is called through a copy.
 bool KVBase::doEventTouchAble(eng::Node* node, KVTouchEvent* event) {
-    if (!onTouchAble_) return true;
-    KVTouchFilter filter = onTouchAble_;
+    if (!extras().onTouchAble) return true;
+    KVTouchFilter filter = extras().onTouchAble;
     return filter(node, event);
 }
 
 void KVBase::doEventClick(eng::Node* node, KVTouchEvent* event) {
-    if (!onClick_) return;
-    KVTouchCallback cb = onClick_;
+    if (!extras().onClick) return;
+    KVTouchCallback cb = extras().onClick;
     cb(node, event);
 }
 
 void KVBase::doEventDblClick(eng::Node* node, KVTouchEvent* event) {
-    if (!onDoubleClick_) return;
-    KVTouchCallback cb = onDoubleClick_;
+    if (!extras().onDoubleClick) return;
+    KVTouchCallback cb = extras().onDoubleClick;
     cb(node, event);
 }
 
 bool KVBase::doEventWillMoveTo(eng::Node* node, KVTouchEvent* event) {
-    if (!onWillMoveTo_) return true;
-    KVTouchFilter filter = onWillMoveTo_;
+    if (!extras().onWillMoveTo) return true;
+    KVTouchFilter filter = extras().onWillMoveTo;
     return filter(node, event);
 }
 
 void KVBase::doEventMoving(eng::Node* node, KVTouchEvent* event) {
-    if (!onMoving_) return;
-    KVTouchCallback cb = onMoving_;
+    if (!extras().onMoving) return;
+    KVTouchCallback cb = extras().onMoving;
     cb(node, event);
 }
 
 void KVBase::doEventMoveEnded(eng::Node* node, KVTouchEvent* event) {
-    if (!onMoveEnded_) return;
-    KVTouchCallback cb = onMoveEnded_;
+    if (!extras().onMoveEnded) return;
+    KVTouchCallback cb = extras().onMoveEnded;
     cb(node, event);
 }
 
 void KVBase::doEventSelected(eng::Node* node, bool selected) {
-    if (!onSelected_) return;
-    KVSelectCallback cb = onSelected_;
+    if (!extras().onSelected) return;
+    KVSelectCallback cb = extras().onSelected;
     cb(node, selected);
 }
 
 void KVBase::doEventTouchEnded(eng::Node* node, KVTouchEvent* event) {
-    if (!onTouchEnded_) return;
-    KVTouchCallback cb = onTouchEnded_;
+    if (!extras().onTouchEnded) return;
+    KVTouchCallback cb = extras().onTouchEnded;
     cb(node, event);
 }
 
 void KVBase::doEventTouchCancelled(eng::Node* node, KVTouchEvent* event) {
-    if (!onTouchCancelled_) return;
-    KVTouchCallback cb = onTouchCancelled_;
+    if (!extras().onTouchCancelled) return;
+    KVTouchCallback cb = extras().onTouchCancelled;
     cb(node, event);
 }
 
@@ -441,30 +427,32 @@ void KVBase::removeTouchEventListener() {
 
 bool KVBase::containsTouchLocation(const eng::Touch* touch) {
     if (!touch) return false;
-    if (customTouchRect_) {
-        const eng::Vec2 p = customTouchRectInNodeSpace_ ? node_->convertTouchToNodeSpace(*touch)
-                                                        : touch->location();
-        return customTouchRect_->containsPoint(p);
+    const KVBaseExtras& x = extras();
+    if (x.customTouchRect) {
+        const eng::Vec2 p = x.customTouchRectInNodeSpace ? node_->convertTouchToNodeSpace(*touch)
+                                                         : touch->location();
+        return x.customTouchRect->containsPoint(p);
     }
     return getContentRectInNode().containsPoint(node_->convertTouchToNodeSpace(*touch));
 }
 
 eng::Vec2 KVBase::parentPoint(const eng::Touch& touch) const {
     if (const eng::Node* parent = node_->parent()) return parent->convertTouchToNodeSpace(touch);
-    return previousParent_;
+    return extras().previousParent;
 }
 
 KVTouchEvent KVBase::makeEvent(const eng::Touch& touch, const eng::Vec2& p, const eng::Vec2& w) {
+    KVBaseExtras& x = makeExtras();
     KVTouchEvent e;
     e.position = p;
-    e.offsetInParent = p - beganParent_;
-    e.offsetInWorld = w - beganWorld_;
-    maxOffset_.x = std::max(maxOffset_.x, std::fabs(e.offsetInWorld.x));
-    maxOffset_.y = std::max(maxOffset_.y, std::fabs(e.offsetInWorld.y));
-    e.maxOffset = maxOffset_;
-    e.delta = w - previousWorld_;
-    e.turnOffset = w - turnPoint_;
-    e.elapsedMs = KVUtils::millisecond() - beganTime_;
+    e.offsetInParent = p - x.beganParent;
+    e.offsetInWorld = w - x.beganWorld;
+    x.maxOffset.x = std::max(x.maxOffset.x, std::fabs(e.offsetInWorld.x));
+    x.maxOffset.y = std::max(x.maxOffset.y, std::fabs(e.offsetInWorld.y));
+    e.maxOffset = x.maxOffset;
+    e.delta = w - x.previousWorld;
+    e.turnOffset = w - x.turnPoint;
+    e.elapsedMs = KVUtils::millisecond() - x.beganTime;
     e.touch = &touch;
     e.node = this;
     return e;
@@ -480,25 +468,26 @@ bool KVBase::touchBegan(eng::Touch* touch) {
         return false;
     if (touchInProgress_ || hadPinch_) return false;
     if (!containsTouchLocation(touch)) return false;
+    KVBaseExtras& x = makeExtras();
 
     // Take the finger, remembering who had it: a refusal hands it back.
     const int previousOwner = globalMovingTouchId;
-    touchId_ = firstTouchId_ = globalMovingTouchId = id;
-    secondTouchId_ = -1;
+    touchId_ = x.firstTouchId = globalMovingTouchId = id;
+    x.secondTouchId = -1;
     pinchActive_ = false;
     touchEndedByCode_ = false;
     touchInProgress_ = true;
     ++touchSerial_;
-    nodePositionAtBegan_ = node_->position();
+    x.nodePositionAtBegan = node_->position();
     const eng::Vec2 w = touch->location();
     const eng::Vec2 p = node_->parent() ? node_->parent()->convertTouchToNodeSpace(*touch) : w;
-    beganParent_ = previousParent_ = p;
-    beganWorld_ = previousWorld_ = turnPoint_ = w;
-    maxOffset_ = {};
-    beganTime_ = KVUtils::millisecond();
-    pinchDistance_ = pinchAngle_ = 0;
-    xRising_ = yRising_ = false;
-    firstMove_ = true;
+    x.beganParent = x.previousParent = p;
+    x.beganWorld = x.previousWorld = x.turnPoint = w;
+    x.maxOffset = {};
+    x.beganTime = KVUtils::millisecond();
+    x.pinchDistance = x.pinchAngle = 0;
+    x.xRising = x.yRising = false;
+    x.firstMove = true;
     isClick_ = true;
 
     KVTouchEvent event = makeEvent(*touch, p, w);
@@ -518,28 +507,29 @@ bool KVBase::touchBegan(eng::Touch* touch) {
 
 void KVBase::touchMoved(eng::Touch* touch) {
     if (!touch) return;
+    KVBaseExtras& x = makeExtras();
     const eng::Vec2 w = touch->location();
     const eng::Vec2 p = parentPoint(*touch);
     if (!pinchActive_ && !touchEndedByCode_) {
         if (isClick_)
-            isClick_ = !hadPinch_ && std::fabs(w.x - beganWorld_.x) < kClickDistance &&
-                       std::fabs(w.y - beganWorld_.y) < kClickDistance;
+            isClick_ = !hadPinch_ && std::fabs(w.x - x.beganWorld.x) < kClickDistance &&
+                       std::fabs(w.y - x.beganWorld.y) < kClickDistance;
         bool moved = true;
         if (moveAble_) {
             KVTouchEvent event = makeEvent(*touch, p, w);
-            const float dx = w.x - previousWorld_.x, dy = w.y - previousWorld_.y;
-            const bool xRising = dx > kTurnStep ? true : dx < -kTurnStep ? false : xRising_;
-            const bool yRising = dy > kTurnStep ? true : dy < -kTurnStep ? false : yRising_;
-            if (!firstMove_ && (xRising != xRising_ || yRising != yRising_))
-                turnPoint_ = previousWorld_;
-            xRising_ = xRising;
-            yRising_ = yRising;
-            firstMove_ = false;
+            const float dx = w.x - x.previousWorld.x, dy = w.y - x.previousWorld.y;
+            const bool xRising = dx > kTurnStep ? true : dx < -kTurnStep ? false : x.xRising;
+            const bool yRising = dy > kTurnStep ? true : dy < -kTurnStep ? false : x.yRising;
+            if (!x.firstMove && (xRising != x.xRising || yRising != x.yRising))
+                x.turnPoint = x.previousWorld;
+            x.xRising = xRising;
+            x.yRising = yRising;
+            x.firstMove = false;
 
             const bool horizontal = getHorizontalMove(), vertical = getVerticalMove();
             if (horizontal || vertical) {
-                eng::Vec2 target = relativeMove_ ? node_->position() : nodePositionAtBegan_;
-                const eng::Vec2 from = relativeMove_ ? previousParent_ : beganParent_;
+                eng::Vec2 target = relativeMove_ ? node_->position() : x.nodePositionAtBegan;
+                const eng::Vec2 from = relativeMove_ ? x.previousParent : x.beganParent;
                 if (horizontal) target.x += p.x - from.x;
                 if (vertical) target.y += p.y - from.y;
                 const eng::Rect rect = getMoveAbleRect();
@@ -559,26 +549,27 @@ void KVBase::touchMoved(eng::Touch* touch) {
             if (moved) doEventMoving(node_, &event);
         }
         if (moved && clickAble_ && !isClick_ && !moveAble_ &&
-            (getClickEffect() || selectedSuffix_.has_value()))
+            (getClickEffect() || x.selectedSuffix.has_value()))
             setEffect(isSelected_); // a tap button lets go of its look outside the zone
     }
-    previousParent_ = p;
-    previousWorld_ = w;
+    x.previousParent = p;
+    x.previousWorld = w;
 }
 
 void KVBase::touchEnded(eng::Touch* touch) {
     if (!touch || touchEndedByCode_ || !touchInProgress_) return;
+    KVBaseExtras& x = makeExtras();
     if (wantsEffect()) setEffect(isSelected_);
     const uint64_t serial = touchSerial_;
     const eng::Vec2 w = touch->location();
     KVTouchEvent event = makeEvent(*touch, parentPoint(*touch), w);
     if (clickAble_ && isClick_ && !hadPinch_ && isEnabled()) {
         const int64_t now = KVUtils::millisecond();
-        if (now - lastClickTime_ <= getDoubleClickSpeed() && onDoubleClick_)
+        if (now - x.lastClickTime <= getDoubleClickSpeed() && x.onDoubleClick)
             doEventDblClick(node_, &event);
         else
             doEventClick(node_, &event);
-        lastClickTime_ = now;
+        x.lastClickTime = now;
     }
     // A callback that dropped the touch (or took the node out of the scene) ends it.
     if (touchSerial_ != serial) return;
@@ -606,18 +597,19 @@ void KVBase::resetVariable() {
     touchInProgress_ = false;
     hadPinch_ = false;
     pinchActive_ = false;
-    pinchDistance_ = pinchAngle_ = 0;
+    if (extras_) extras_->pinchDistance = extras_->pinchAngle = 0;
     ++touchSerial_;
 }
 
 void KVBase::endThisTouch(const eng::Touch* touch) {
+    KVBaseExtras& x = makeExtras();
     touchEndedByCode_ = true;
-    eng::Touch copy = touch ? *touch : eng::Touch(firstTouchId_, previousWorld_, {});
+    eng::Touch copy = touch ? *touch : eng::Touch(x.firstTouchId, x.previousWorld, {});
     const std::string key = KVUtils::stringAddInt("EndTouchId", ++s_endTouchCounter, 1);
-    pendingEndJobs_.push_back(key);
+    x.pendingEndJobs.push_back(key);
     node_->scheduleOnce(
         [this, copy, key](float) mutable {
-            std::erase(pendingEndJobs_, key);
+            std::erase(extras_->pendingEndJobs, key);
             touchEndedByCode_ = false;
             touchEnded(&copy);
             touchEndedByCode_ = true;
@@ -635,17 +627,18 @@ void KVBase::cancelThisTouch(const eng::Touch* touch) {
 // --- two fingers ---------------------------------------------------------------
 
 void KVBase::touchesBegan(const std::vector<eng::Touch*>& touches) {
-    if (!touchInProgress_ || !(zoomAble_ || rotateAble_) || secondTouchId_ != -1) return;
+    if (!touchInProgress_ || !(zoomAble_ || rotateAble_) || extras().secondTouchId != -1) return;
+    KVBaseExtras& x = makeExtras();
     for (eng::Touch* touch : touches) {
-        if (!touch || touch->id() == firstTouchId_) continue;
+        if (!touch || touch->id() == x.firstTouchId) continue;
         pinchActive_ = hadPinch_ = true;
-        secondTouchId_ = touch->id();
+        x.secondTouchId = touch->id();
         isClick_ = false;
         const eng::Size size = node_->contentSize();
         if (pinchAroundCentre_ && !node_->isIgnoreAnchorPointForPosition() && size.width != 0 &&
             size.height != 0) {
             // Re-anchor between the fingers without moving the picture.
-            const eng::Vec2 a = node_->convertToNodeSpace(previousWorld_);
+            const eng::Vec2 a = node_->convertToNodeSpace(x.previousWorld);
             const eng::Vec2 b = node_->convertToNodeSpace(touch->location());
             const eng::Vec2 m = a + (b - a) * 0.5f;
             const eng::Vec2 world = node_->convertToWorldSpace(m);
@@ -670,16 +663,17 @@ float clampScale(float scale, float minScale, float maxScale) {
 
 void KVBase::touchesMoved(const std::vector<eng::Touch*>& touches) {
     if (!touchInProgress_ || !pinchActive_ || touchEndedByCode_) return;
+    KVBaseExtras& x = makeExtras();
     for (eng::Touch* touch : touches) {
-        if (!touch || touch->id() != secondTouchId_) continue;
+        if (!touch || touch->id() != x.secondTouchId) continue;
         const eng::Vec2 second = touch->location();
-        const double dx = double(second.x) - previousWorld_.x;
-        const double dy = double(second.y) - previousWorld_.y;
+        const double dx = double(second.x) - x.previousWorld.x;
+        const double dy = double(second.y) - x.previousWorld.y;
         const double d = std::hypot(dx, dy);
-        if (pinchDistance_ != 0) {
+        if (x.pinchDistance != 0) {
             const float width = eng::Director::instance().winSize().width;
             if (zoomAble_ && width > 0) {
-                const double factor = 1 + 2 * (d - pinchDistance_) / width;
+                const double factor = 1 + 2 * (d - x.pinchDistance) / width;
                 const float minScale = getZoomMinScale(), maxScale = getZoomMaxScale();
                 const float sx = node_->scaleX(), sy = node_->scaleY();
                 const float x = clampScale(float(sx * factor), minScale, maxScale);
@@ -700,18 +694,18 @@ void KVBase::touchesMoved(const std::vector<eng::Touch*>& touches) {
                     angle = 180 + base;
                 else if (dy < 0)
                     angle = 360 - base;
-                if (pinchAngle_ != 0) {
-                    double rotation = node_->rotation() - (angle - pinchAngle_);
+                if (x.pinchAngle != 0) {
+                    double rotation = node_->rotation() - (angle - x.pinchAngle);
                     if (rotation > 360)
                         rotation -= 360;
                     else if (rotation < 0)
                         rotation += 360;
                     node_->setRotation(float(rotation));
                 }
-                pinchAngle_ = angle;
+                x.pinchAngle = angle;
             }
         }
-        pinchDistance_ = d;
+        x.pinchDistance = d;
         return;
     }
 }
@@ -719,7 +713,7 @@ void KVBase::touchesMoved(const std::vector<eng::Touch*>& touches) {
 void KVBase::touchesEnded(const std::vector<eng::Touch*>& touches) {
     (void)touches;
     pinchActive_ = false;
-    pinchDistance_ = pinchAngle_ = 0;
+    if (extras_) extras_->pinchDistance = extras_->pinchAngle = 0;
 }
 
 void KVBase::touchesCancelled(const std::vector<eng::Touch*>& touches) {

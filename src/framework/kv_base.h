@@ -28,6 +28,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@ class EventListenerTouchOneByOne;
 class Node;
 class Program;
 } // namespace eng
+
+struct KVBaseExtras;
 
 class KVBase : public eng::NodePart {
   public:
@@ -87,8 +90,8 @@ class KVBase : public eng::NodePart {
     virtual void setTouchOneNodeOnce(bool on) { touchOneNodeOnce_ = on; }
     virtual bool getTouchOneNodeOnce() const { return touchOneNodeOnce_; }
 
-    virtual void setDoubleClickSpeed(int64_t ms) { doubleClickSpeed_ = ms; }
-    virtual int64_t getDoubleClickSpeed() const { return doubleClickSpeed_; }
+    virtual void setDoubleClickSpeed(int64_t ms);
+    virtual int64_t getDoubleClickSpeed() const;
 
     virtual void setHorizontalMove(bool on) { horizontalMove_ = on; }
     virtual bool getHorizontalMove() const { return horizontalMove_; }
@@ -98,20 +101,20 @@ class KVBase : public eng::NodePart {
     void setRelativeMove(bool on) { relativeMove_ = on; }
     bool isRelativeMove() const { return relativeMove_; }
     // Limits the dragged position; ignored while width and height are both 0.
-    virtual void setMoveAbleRect(const eng::Rect& rect) { moveAbleRect_ = rect; }
-    virtual eng::Rect getMoveAbleRect() const { return moveAbleRect_; }
-    virtual void setZoomMinScale(float scale) { zoomMinScale_ = scale; }
-    virtual float getZoomMinScale() const { return zoomMinScale_; }
-    virtual void setZoomMaxScale(float scale) { zoomMaxScale_ = scale; }
-    virtual float getZoomMaxScale() const { return zoomMaxScale_; }
+    virtual void setMoveAbleRect(const eng::Rect& rect);
+    virtual eng::Rect getMoveAbleRect() const;
+    virtual void setZoomMinScale(float scale);
+    virtual float getZoomMinScale() const;
+    virtual void setZoomMaxScale(float scale);
+    virtual float getZoomMaxScale() const;
 
     // Replaces the content rectangle in the hit test: in the node's own space, or
     // in world space when inNodeSpace is false.
     void setCustomizeTouchRect(const eng::Rect& rect, bool inNodeSpace);
-    eng::Rect getCustomizeTouchRect() const { return customTouchRect_.value_or(eng::Rect{}); }
-    bool hasCustomizeTouchRect() const { return customTouchRect_.has_value(); }
-    bool isCustomizeTouchRectInNodeSpace() const { return customTouchRectInNodeSpace_; }
-    void cancelCustomizeTouchRect() { customTouchRect_.reset(); }
+    eng::Rect getCustomizeTouchRect() const;
+    bool hasCustomizeTouchRect() const;
+    bool isCustomizeTouchRectInNodeSpace() const;
+    void cancelCustomizeTouchRect();
 
     // Take touches even when the node or an ancestor is hidden.
     void setInvisibleTouchAble(bool on) { invisibleTouchAble_ = on; }
@@ -124,12 +127,12 @@ class KVBase : public eng::NodePart {
     virtual bool getMoveEffect() const { return moveEffect_; }
     virtual void setEffectColorEnabled(bool on) { effectColorEnabled_ = on; }
     virtual bool getEffectColorEnabled() const { return effectColorEnabled_; }
-    virtual void setEffectColor(const eng::Color3B& color) { effectColor_ = color; }
-    virtual eng::Color3B getEffectColor() const { return effectColor_; }
+    virtual void setEffectColor(const eng::Color3B& color);
+    virtual eng::Color3B getEffectColor() const;
     virtual void setEffectOpacityEnabled(bool on) { effectOpacityEnabled_ = on; }
     virtual bool getEffectOpacityEnabled() const { return effectOpacityEnabled_; }
-    virtual void setEffectOpacity(uint8_t opacity) { effectOpacity_ = opacity; }
-    virtual uint8_t getEffectOpacity() const { return effectOpacity_; }
+    virtual void setEffectOpacity(uint8_t opacity);
+    virtual uint8_t getEffectOpacity() const;
     // Effects off, white, 255.
     void noClickMoveEffect();
     // Effects on, grey 166, opacity 180.
@@ -145,19 +148,19 @@ class KVBase : public eng::NodePart {
     void setSelectedFileName(const std::string& fileName) {
         setSelectedSpriteSuffix("|", fileName, false);
     }
-    bool hasSelectedSpriteSuffix() const { return selectedSuffix_.has_value(); }
-    std::string getSelectedSpriteSuffix() const { return selectedSuffix_.value_or(""); }
-    const std::string& getSelectedFileName() const { return selectedFileName_; }
-    bool getSelectedSpriteAsync() const { return selectedAsync_; }
+    bool hasSelectedSpriteSuffix() const;
+    std::string getSelectedSpriteSuffix() const;
+    const std::string& getSelectedFileName() const;
+    bool getSelectedSpriteAsync() const;
     void setDisabledSpriteSuffix(const char* suffix, const std::string& fileName = {});
     void setDisabledFileName(const std::string& fileName) {
         setDisabledSpriteSuffix("|", fileName);
     }
-    bool hasDisabledSpriteSuffix() const { return disabledSuffix_.has_value(); }
-    std::string getDisabledSpriteSuffix() const { return disabledSuffix_.value_or(""); }
-    const std::string& getDisabledFileName() const { return disabledFileName_; }
-    void setNormalFileName(const std::string& fileName) { normalFileName_ = fileName; }
-    const std::string& getNormalFileName() const { return normalFileName_; }
+    bool hasDisabledSpriteSuffix() const;
+    std::string getDisabledSpriteSuffix() const;
+    const std::string& getDisabledFileName() const;
+    void setNormalFileName(const std::string& fileName);
+    const std::string& getNormalFileName() const;
 
     // --- states ----------------------------------------------------------------------
     // A disabled node takes no touches and gives no clicks.
@@ -177,11 +180,11 @@ class KVBase : public eng::NodePart {
     // --- free values for scenes --------------------------------------------------
     void setUserTag(float tag) { userTag_ = tag; }
     float getUserTag() const { return userTag_; }
-    void setUserString(const std::string& text) { userString_ = text; }
-    const std::string& getUserString() const { return userString_; }
+    void setUserString(const std::string& text);
+    const std::string& getUserString() const;
     // Retained while held.
-    void setUserRef(eng::Ref* ref) { userRef_ = ref; }
-    eng::Ref* getUserRef() const { return userRef_.get(); }
+    void setUserRef(eng::Ref* ref);
+    eng::Ref* getUserRef() const;
     // The node's action tag, which binds keyframe timelines to it.
     virtual void setAnimationActionTag(int tag);
     virtual int getAnimationActionTag() const;
@@ -195,19 +198,19 @@ class KVBase : public eng::NodePart {
     void setOnMoving(KVTouchCallback cb);
     void setOnMoveEnded(KVTouchCallback cb);
     void setOnWillMoveTo(KVTouchFilter filter);
-    void setOnTouchAble(KVTouchFilter filter) { onTouchAble_ = std::move(filter); }
-    void setOnTouchEnded(KVTouchCallback cb) { onTouchEnded_ = std::move(cb); }
-    void setOnTouchCancelled(KVTouchCallback cb) { onTouchCancelled_ = std::move(cb); }
-    void setOnSelected(KVSelectCallback cb) { onSelected_ = std::move(cb); }
-    const KVTouchCallback& getOnClick() const { return onClick_; }
-    const KVTouchCallback& getOnDoubleClick() const { return onDoubleClick_; }
-    const KVTouchCallback& getOnMoving() const { return onMoving_; }
-    const KVTouchCallback& getOnMoveEnded() const { return onMoveEnded_; }
-    const KVTouchFilter& getOnWillMoveTo() const { return onWillMoveTo_; }
-    const KVTouchFilter& getOnTouchAble() const { return onTouchAble_; }
-    const KVTouchCallback& getOnTouchEnded() const { return onTouchEnded_; }
-    const KVTouchCallback& getOnTouchCancelled() const { return onTouchCancelled_; }
-    const KVSelectCallback& getOnSelected() const { return onSelected_; }
+    void setOnTouchAble(KVTouchFilter filter);
+    void setOnTouchEnded(KVTouchCallback cb);
+    void setOnTouchCancelled(KVTouchCallback cb);
+    void setOnSelected(KVSelectCallback cb);
+    const KVTouchCallback& getOnClick() const;
+    const KVTouchCallback& getOnDoubleClick() const;
+    const KVTouchCallback& getOnMoving() const;
+    const KVTouchCallback& getOnMoveEnded() const;
+    const KVTouchFilter& getOnWillMoveTo() const;
+    const KVTouchFilter& getOnTouchAble() const;
+    const KVTouchCallback& getOnTouchEnded() const;
+    const KVTouchCallback& getOnTouchCancelled() const;
+    const KVSelectCallback& getOnSelected() const;
 
     // Each calls its slot when set; subclasses add behaviour by overriding. The
     // event may be null.
@@ -367,7 +370,7 @@ class KVBase : public eng::NodePart {
     // when it goes.
     void followNode(eng::Node* n, const eng::Vec2& offset = {}, bool followScale = false,
                     bool followRotation = false);
-    eng::Node* getFollowingNode() const { return following_.get(); }
+    eng::Node* getFollowingNode() const;
 
     // --- cloning -----------------------------------------------------------------------
     // A clone that looks the same inside n, added to n at zOrder (kKeepZOrder: the
@@ -395,8 +398,35 @@ class KVBase : public eng::NodePart {
     void registerListener(eng::Ref* listener);
     void followStep();
 
+    // The cold state: made by the first setter or touch that needs it (see
+    // kv_base_extras.h); extras() answers the defaults until then.
+    const KVBaseExtras& extras() const;
+    KVBaseExtras& makeExtras();
+    template <class T, class V>
+    void setExtra(T KVBaseExtras::*member, V&& value);
+
+    // What every node carries: read on each touch, or set for every node a layout
+    // builds (the saved properties, the user tag).
     eng::Node* node_;
     KVInstanceType instanceType_;
+    int touchPriority_ = 0;
+    int touchId_ = -1; // the owner id, compared with globalMovingTouchId
+    float userTag_ = -1.0f;
+    // Grows whenever a touch starts or is dropped, so code after a callback can
+    // tell that the callback ended the touch (or the node left the scene).
+    uint64_t touchSerial_ = 0;
+    eng::RefPtr<eng::EventListenerTouchOneByOne> singleListener_;
+    eng::RefPtr<eng::EventListenerTouchAllAtOnce> multiListener_;
+    std::unique_ptr<KVBaseExtras> extras_;
+
+    eng::Vec2 savedPosition_;
+    float savedScaleX_ = 1, savedScaleY_ = 1;
+    int savedZOrder_ = 0;
+    int savedGlobalZOrder_ = 0;
+    float savedRotation_ = 0;
+    uint8_t savedOpacity_ = 255;
+    bool savedEnabled_ = true;
+    bool savedVisible_ = true;
 
     bool clickAble_ = false;
     bool moveAble_ = false;
@@ -404,85 +434,24 @@ class KVBase : public eng::NodePart {
     bool rotateAble_ = false;
     bool pinchAroundCentre_ = false;
     bool touchSwallowsTouches_ = true;
-    int touchPriority_ = 0;
     bool touchOneNodeOnce_ = true;
-    int64_t doubleClickSpeed_ = 250;
     bool clickEffect_ = true;
     bool moveEffect_ = true;
     bool effectColorEnabled_ = true;
-    eng::Color3B effectColor_{166, 166, 166};
     bool effectOpacityEnabled_ = true;
-    uint8_t effectOpacity_ = 200;
     bool horizontalMove_ = true;
     bool verticalMove_ = true;
     bool relativeMove_ = true;
-    eng::Rect moveAbleRect_;
-    float zoomMinScale_ = 0.5f;
-    float zoomMaxScale_ = 2.0f;
-    std::optional<eng::Rect> customTouchRect_;
-    bool customTouchRectInNodeSpace_ = false;
     bool enabled_ = true;
     bool invisibleTouchAble_ = false;
     bool grayEnabled_ = false;
     bool isSelected_ = false;
     bool isClick_ = false;
-    std::optional<std::string> selectedSuffix_;
-    std::string selectedFileName_;
-    bool selectedAsync_ = false;
-    std::optional<std::string> disabledSuffix_;
-    std::string disabledFileName_;
-    std::string normalFileName_;
-    float userTag_ = -1.0f;
-    std::string userString_;
-    eng::RefPtr<eng::Ref> userRef_;
     bool autoRegister_ = true;
-
-    eng::Vec2 savedPosition_;
-    float savedScaleX_ = 1, savedScaleY_ = 1;
-    int savedZOrder_ = 0;
-    int savedGlobalZOrder_ = 0;
-    float savedRotation_ = 0;
-    bool savedEnabled_ = true;
-    bool savedVisible_ = true;
-    uint8_t savedOpacity_ = 255;
-
-    KVTouchCallback onClick_, onDoubleClick_, onMoveEnded_, onMoving_;
-    KVTouchFilter onTouchAble_;
-    KVSelectCallback onSelected_;
-    KVTouchCallback onTouchEnded_;
-    KVTouchFilter onWillMoveTo_;
-    KVTouchCallback onTouchCancelled_;
-
-    eng::RefPtr<eng::EventListenerTouchOneByOne> singleListener_;
-    eng::RefPtr<eng::EventListenerTouchAllAtOnce> multiListener_;
 
     // --- the current touch ---
     bool touchInProgress_ = false;
     bool touchEndedByCode_ = false;
     bool pinchActive_ = false;
     bool hadPinch_ = false;
-    int touchId_ = -1;      // the owner id, compared with globalMovingTouchId
-    int firstTouchId_ = -1; // the first finger, for the pinch
-    int secondTouchId_ = -1;
-    // Grows whenever a touch starts or is dropped, so code after a callback can
-    // tell that the callback ended the touch (or the node left the scene).
-    uint64_t touchSerial_ = 0;
-    eng::Vec2 nodePositionAtBegan_;
-    eng::Vec2 beganParent_, beganWorld_;
-    eng::Vec2 previousParent_, previousWorld_;
-    bool xRising_ = false, yRising_ = false;
-    bool firstMove_ = true;
-    eng::Vec2 turnPoint_;
-    eng::Vec2 maxOffset_;
-    int64_t beganTime_ = 0;
-    int64_t lastClickTime_ = 0;
-    double pinchDistance_ = 0;
-    double pinchAngle_ = 0;
-    std::vector<std::string> pendingEndJobs_;
-
-    eng::WeakPtr<eng::Node> following_;
-    eng::Vec2 followOffset_;
-    bool followScale_ = false;
-    bool followRotation_ = false;
-    bool followScheduled_ = false;
 };

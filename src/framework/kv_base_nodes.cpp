@@ -5,6 +5,7 @@
 #include "engine/node.h"
 #include "engine/sprite.h"
 #include "framework/kv_base.h"
+#include "framework/kv_base_extras.h"
 #include "platform/kv_utils_nodes.h"
 
 namespace {
@@ -137,38 +138,42 @@ eng::Vec2 KVBase::getRotationFromNodeXY(const eng::Node* n) const {
 
 void KVBase::followNode(eng::Node* n, const eng::Vec2& offset, bool followScale,
                         bool followRotation) {
+    // Nothing followed and nothing to stop: what the extras would keep is never read.
+    if (!n && !extras_) return;
+    KVBaseExtras& x = makeExtras();
     if (n) {
         node_->schedule([this](float) { followStep(); }, kFollowKey);
-        followScheduled_ = true;
-    } else if (followScheduled_) {
+        x.followScheduled = true;
+    } else if (x.followScheduled) {
         node_->unschedule(kFollowKey);
-        followScheduled_ = false;
+        x.followScheduled = false;
     }
-    following_ = n;
-    followOffset_ = offset;
-    followScale_ = followScale;
-    followRotation_ = followRotation;
+    x.following = n;
+    x.followOffset = offset;
+    x.followScale = followScale;
+    x.followRotation = followRotation;
 }
 
 void KVBase::followStep() {
-    eng::Node* n = following_.get();
+    KVBaseExtras& x = makeExtras();
+    eng::Node* n = x.following.get();
     if (!n) {
         // The followed node has gone: following ends with it.
         node_->unschedule(kFollowKey);
-        followScheduled_ = false;
+        x.followScheduled = false;
         return;
     }
     if (!n->isRunning() || !node_->isRunning()) return;
-    const eng::Vec2 target = getPositionFromNode(n) + followOffset_;
+    const eng::Vec2 target = getPositionFromNode(n) + x.followOffset;
     if (target != node_->position()) node_->setPosition(target);
-    if (followScale_) {
+    if (x.followScale) {
         const eng::Vec2 scale = getScaleFromNode(n);
         if (scale.x != node_->scaleX() || scale.y != node_->scaleY()) {
             node_->setScaleX(scale.x);
             node_->setScaleY(scale.y);
         }
     }
-    if (followRotation_) {
+    if (x.followRotation) {
         const eng::Vec2 rotation = getRotationFromNodeXY(n);
         if (rotation.x != node_->rotationSkewX()) node_->setRotationSkewX(rotation.x);
         if (rotation.y != node_->rotationSkewY()) node_->setRotationSkewY(rotation.y);
@@ -218,14 +223,15 @@ void KVBase::copyProperties(const KVBase* src, KVBase* dst, bool copyTouch) {
     to->setPosition(from->position());
     to->setVisible(from->isVisible());
     to->setName(from->name());
+    const KVBaseExtras& cold = src->extras();
     if (copyTouch) {
-        dst->onTouchAble_ = src->onTouchAble_;
-        dst->onClick_ = src->onClick_;
-        dst->onDoubleClick_ = src->onDoubleClick_;
-        dst->onMoveEnded_ = src->onMoveEnded_;
-        dst->onTouchEnded_ = src->onTouchEnded_;
-        dst->onMoving_ = src->onMoving_;
-        dst->onWillMoveTo_ = src->onWillMoveTo_;
+        dst->setExtra(&KVBaseExtras::onTouchAble, cold.onTouchAble);
+        dst->setExtra(&KVBaseExtras::onClick, cold.onClick);
+        dst->setExtra(&KVBaseExtras::onDoubleClick, cold.onDoubleClick);
+        dst->setExtra(&KVBaseExtras::onMoveEnded, cold.onMoveEnded);
+        dst->setExtra(&KVBaseExtras::onTouchEnded, cold.onTouchEnded);
+        dst->setExtra(&KVBaseExtras::onMoving, cold.onMoving);
+        dst->setExtra(&KVBaseExtras::onWillMoveTo, cold.onWillMoveTo);
         dst->setMoveAble(src->moveAble_);
         dst->setHorizontalMove(src->getHorizontalMove());
         dst->setVerticalMove(src->getVerticalMove());
@@ -239,12 +245,13 @@ void KVBase::copyProperties(const KVBase* src, KVBase* dst, bool copyTouch) {
         dst->setEffectColorEnabled(src->getEffectColorEnabled());
         dst->setEffectOpacityEnabled(src->getEffectOpacityEnabled());
     }
-    if (src->customTouchRect_)
-        dst->setCustomizeTouchRect(*src->customTouchRect_, src->customTouchRectInNodeSpace_);
-    if (src->selectedSuffix_) {
-        dst->selectedSuffix_ = src->selectedSuffix_;
-        dst->selectedFileName_ = src->selectedFileName_;
-        dst->selectedAsync_ = false;
+    if (cold.customTouchRect)
+        dst->setCustomizeTouchRect(*cold.customTouchRect, cold.customTouchRectInNodeSpace);
+    if (cold.selectedSuffix) {
+        KVBaseExtras& copied = dst->makeExtras();
+        copied.selectedSuffix = cold.selectedSuffix;
+        copied.selectedFileName = cold.selectedFileName;
+        copied.selectedAsync = false;
     }
     dst->setIsSelected(src->isSelected_);
     if (copyTouch) {
@@ -252,7 +259,7 @@ void KVBase::copyProperties(const KVBase* src, KVBase* dst, bool copyTouch) {
         dst->setZoomMinScale(src->getZoomMinScale());
         dst->setZoomMaxScale(src->getZoomMaxScale());
         dst->rotateAble_ = src->rotateAble_;
-        dst->onSelected_ = src->onSelected_;
+        dst->setExtra(&KVBaseExtras::onSelected, src->extras().onSelected);
         if ((dst->zoomAble_ || dst->rotateAble_) && to->isRunning())
             dst->autoAddTouchEventListener();
     }
