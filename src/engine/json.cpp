@@ -4,7 +4,6 @@
 
 #include <simdjson.h>
 
-#include <bit>
 #include <cstring>
 #include <new>
 
@@ -188,16 +187,6 @@ void JsonValue::getMembers(const std::string_view* keys, JsonValue* out, size_t 
     }
 }
 
-namespace {
-
-// The index of a name's mask bit: most names asked for and missing are ruled out
-// by their bit alone.
-unsigned maskBitIndexOf(std::string_view name) {
-    return static_cast<unsigned>(std::countr_zero(JsonMembers::maskBitOf(name)));
-}
-
-} // namespace
-
 JsonMembers::JsonMembers(const JsonValue& object) : object_(object) {
     const uint64_t* tape = object.tape_;
     if (!tape || kindAt(tape, object.index_) != '{') return;
@@ -210,7 +199,7 @@ JsonMembers::JsonMembers(const JsonValue& object) : object_(object) {
         const uint8_t* name = stringAt(tape, object.strings_, at);
         keys_[count_] = stringChars(name);
         lengths_[count_] = stringLength(name);
-        const unsigned bit = maskBitIndexOf({keys_[count_], lengths_[count_]});
+        const unsigned bit = maskBitIndex({keys_[count_], lengths_[count_]});
         if (!(mask_ & (uint64_t{1} << bit))) {
             mask_ |= uint64_t{1} << bit;
             firstOfBit_[bit] = static_cast<uint8_t>(count_);
@@ -223,7 +212,7 @@ JsonMembers::JsonMembers(const JsonValue& object) : object_(object) {
 JsonValue JsonMembers::find(std::string_view key) const {
     if (overflow_) return object_[key];
     const size_t length = key.size();
-    const unsigned bit = maskBitIndexOf(key);
+    const unsigned bit = maskBitIndex(key);
     if (!(mask_ & (uint64_t{1} << bit))) return {};
     auto matches = [&](size_t i) {
         return lengths_[i] == length &&

@@ -125,7 +125,7 @@ class JsonMembers {
     // Inline so that a name asked for and missing, the common case, costs a test of
     // its mask bit (folded to a constant for a literal name).
     JsonValue operator[](std::string_view key) const {
-        if (!overflow_ && !(mask_ & maskBitOf(key))) return {};
+        if (!overflow_ && !(mask_ & (uint64_t{1} << maskBitIndex(key)))) return {};
         return find(key);
     }
     bool has(std::string_view key) const { return (*this)[key].exists(); }
@@ -142,13 +142,12 @@ class JsonMembers {
         return (*this)[key].asString(fallback);
     }
 
-    // One bit of a 64-bit mask per name length and first letter.
-    static constexpr uint64_t maskBitOf(std::string_view name) {
-        const unsigned first = name.empty() ? 0u : static_cast<unsigned char>(name[0]);
-        return uint64_t{1} << ((name.size() * 7 + first) & 63);
-    }
-
   private:
+    // One bit of a 64-bit mask per name length and first letter.
+    static constexpr unsigned maskBitIndex(std::string_view name) {
+        const unsigned first = name.empty() ? 0u : static_cast<unsigned char>(name[0]);
+        return static_cast<unsigned>((name.size() * 7 + first) & 63);
+    }
     JsonValue find(std::string_view key) const;
     // More members than this (no node object comes near) are looked up in the object.
     static constexpr size_t kTableSize = 32;

@@ -288,14 +288,15 @@ struct TouchCase {
 };
 
 TEST_F(KVBaseDefaults, TouchesOfNodesWithNoCallbacksKeepTheirProgress) {
+    // Two steps that change direction, so the drag keeps its own progress between them.
+    const auto dragTwice = [&](KVSprite*) {
+        down(1, kAt);
+        move(1, kAt + Vec2{30, 0});
+        move(1, kAt + Vec2{40, 10});
+        up(1, kAt + Vec2{40, 10});
+    };
     const std::vector<TouchCase> cases = {
-        {"a relative drag", [](KVSprite* a) { a->setMoveAble(true); },
-         [&](KVSprite*) {
-             down(1, kAt);
-             move(1, kAt + Vec2{30, 0});
-             move(1, kAt + Vec2{40, 10});
-             up(1, kAt + Vec2{40, 10});
-         },
+        {"a relative drag", [](KVSprite* a) { a->setMoveAble(true); }, dragTwice,
          [](KVSprite* a) {
              EXPECT_EQ(a->position(), (kAt + Vec2{40, 10}));
          }},
@@ -304,12 +305,7 @@ TEST_F(KVBaseDefaults, TouchesOfNodesWithNoCallbacksKeepTheirProgress) {
              a->setMoveAble(true);
              a->setRelativeMove(false);
          },
-         [&](KVSprite*) {
-             down(1, kAt);
-             move(1, kAt + Vec2{30, 0});
-             move(1, kAt + Vec2{40, 10});
-             up(1, kAt + Vec2{40, 10});
-         },
+         dragTwice,
          [](KVSprite* a) {
              EXPECT_EQ(a->position(), (kAt + Vec2{40, 10}));
          }},
